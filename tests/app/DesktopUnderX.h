@@ -1,0 +1,250 @@
+#pragma once
+
+// The built program among real desktop components on an X server of its own: the window tree
+// seen from outside (tray icons, popup menus, the active window), XTest input, and a session of
+// private folders with the simulated mouse and its control pipe. Shared by the end-to-end tests
+// and the benchmarks of the tray and the PC-side buttons.
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/app/ProgramUnderX.h"
+
+namespace apptest {
+
+inline constexpr size_t kStateCurrentMode = 1556;  // the current mode in the mouse's state file
+inline constexpr QSize kMenuSize(102, 76);         // three items, a separator and the frame
+
+inline std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// What the test needs of the X server beyond apptest::XClient: the window tree, selections,
+// the active window and XTest input.
+class Desk {
+ public:
+  explicit Desk(const std::string& display) : d_(XOpenDisplay(display.c_str())) {
+    // Windows come and go while the tree is walked: a window gone meanwhile is skipped, not
+    // fatal.
+    XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
+  }
+  ~Desk() {
+    if (d_) XCloseDisplay(d_);
+  }
+  Desk(const Desk&) = delete;
+  Desk& operator=(const Desk&) = delete;
+  bool Connected() const { return d_ != nullptr; }
+
+  struct Found {
+    Window window;
+    QRect geometry;
+    bool topLevel;  // a child of the root window
+    bool overrideRedirect;
+  };
+
+  // The viewable windows of process `pid`, anywhere in the tree.
+  std::vector<Found> WindowsOf(pid_t pid) {
+    std::vector<Found> out;
+    Walk(Root(), pid, true, out);
+    return out;
+  }
+  std::optional<Found> TrayIconOf(pid_t pid) {
+    for (const Found& f : WindowsOf(pid)) {
+      if (!f.topLevel && f.geometry.width() <= 64) return f;
+    }
+    return std::nullopt;
+  }
+  std::optional<Found> MenuOf(pid_t pid) {
+    for (const Found& f : WindowsOf(pid)) {
+      if (f.topLevel && f.overrideRedirect && f.geometry.size() == kMenuSize) return f;
+    }
+    return std::nullopt;
+  }
+  bool TopLevelShown(pid_t pid) {
+    for (const Found& f : WindowsOf(pid)) {
+      if (f.topLevel && !f.overrideRedirect) return true;
+    }
+    return false;
+  }
+
+  bool SelectionOwned(const char* name) {
+    return XGetSelectionOwner(d_, XInternAtom(d_, name, False)) != 0;
+  }
+  bool RootHas(const char* property) {
+    Atom type;
+    int format;
+    unsigned long items, after;
+    unsigned char* data = nullptr;
+    const bool has = XGetWindowProperty(d_, Root(), XInternAtom(d_, property, False), 0, 1, False,
+                                        AnyPropertyType, &type, &format, &items, &after,
+                                        &data) == Success &&
+                     data && items > 0;
+    if (data) XFree(data);
+    return has;
+  }
+  // The process of the active window, 0 for none.
+  long ActivePid() {
+    const long active = Cardinal(Root(), "_NET_ACTIVE_WINDOW", XA_WINDOW);
+    return active ? Cardinal(static_cast<Window>(active), "_NET_WM_PID", XA_CARDINAL) : 0;
+  }
+  // Asks the window manager to activate `w`, as a pager does.
+  void Activate(Window w) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = XInternAtom(d_, "_NET_ACTIVE_WINDOW", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = 2;
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d_, Root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XSync(d_, False);
+  }
+
+  void MoveTo(const QPoint& at) {
+    XTestFakeMotionEvent(d_, -1, at.x(), at.y(), 0);
+    XSync(d_, False);
+  }
+  void Button(unsigned button, bool press) {
+    XTestFakeButtonEvent(d_, button, press ? True : False, 0);
+    XSync(d_, False);
+  }
+  void Click(const QPoint& at, unsigned button = 1) {
+    MoveTo(at);
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    Button(button, true);
+    Button(button, false);
+  }
+  void DoubleClick(const QPoint& at) {
+    MoveTo(at);
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    for (int i = 0; i < 2; ++i) {
+      Button(1, true);
+      Button(1, false);
+      std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    }
+  }
+
+ private:
+  Window Root() const { return DefaultRootWindow(d_); }
+
+  long Cardinal(Window w, const char* name, Atom kind) {
+    Atom type;
+    int format;
+    unsigned long items, after;
+    unsigned char* data = nullptr;
+    long value = 0;
+    if (XGetWindowProperty(d_, w, XInternAtom(d_, name, False), 0, 1, False, kind, &type, &format,
+                           &items, &after, &data) == Success &&
+        data && items == 1) {
+      value = static_cast<long>(*reinterpret_cast<unsigned long*>(data));
+    }
+    if (data) XFree(data);
+    return value;
+  }
+
+  void Walk(Window parent, pid_t pid, bool topLevel, std::vector<Found>& out) {
+    Window rootReturn, parentReturn;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(d_, parent, &rootReturn, &parentReturn, &children, &count)) return;
+    for (unsigned i = 0; i < count; ++i) {
+      XWindowAttributes a;
+      if (!XGetWindowAttributes(d_, children[i], &a) || a.map_state != IsViewable) continue;
+      if (Cardinal(children[i], "_NET_WM_PID", XA_CARDINAL) == pid) {
+        int x = 0, y = 0;
+        Window child;
+        XTranslateCoordinates(d_, children[i], Root(), 0, 0, &x, &y, &child);
+        out.push_back({children[i], QRect(x, y, a.width, a.height), topLevel,
+                       a.override_redirect != 0});
+      }
+      Walk(children[i], pid, false, out);
+    }
+    if (children) XFree(children);
+  }
+
+  ::Display* d_;
+};
+
+// Private runtime, data, configuration and home folders, the environment that uses them with
+// the simulated mouse (state file and control pipe), and the programs started in it.
+class DesktopSession {
+ public:
+  explicit DesktopSession(const std::string& display) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "kdz-desk-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) return;
+    folder_ = pattern;
+    for (const char* sub : {"runtime", "data", "config", "home"})
+      std::filesystem::create_directory(folder_ + "/" + sub);
+    ::chmod((folder_ + "/runtime").c_str(), 0700);
+    env_ = {
+        {"DISPLAY", display},
+        {"WAYLAND_DISPLAY", ""},
+        {"DBUS_SESSION_BUS_ADDRESS", ""},
+        {"HOME", folder_ + "/home"},
+        {"QT_QPA_PLATFORM", "xcb"},
+        {"XDG_RUNTIME_DIR", folder_ + "/runtime"},
+        {"XDG_DATA_HOME", folder_ + "/data"},
+        {"XDG_CONFIG_HOME", folder_ + "/config"},
+        {"KDZ_SIMULATED_MOUSE", "1"},
+        {"KDZ_SIMULATED_MOUSE_STATE", folder_ + "/mouse.state"},
+        {"KDZ_SIMULATED_MOUSE_CONTROL", folder_ + "/control"},
+    };
+  }
+  ~DesktopSession() {
+    std::error_code ec;
+    if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
+  }
+  DesktopSession(const DesktopSession&) = delete;
+  DesktopSession& operator=(const DesktopSession&) = delete;
+
+  bool Ok() const { return !folder_.empty(); }
+  const std::string& Folder() const { return folder_; }
+  const std::map<std::string, std::string>& Env() const { return env_; }
+
+  // A desktop component from the system; empty when it is not installed.
+  std::optional<Child> Tool(const std::string& exe, const std::vector<std::string>& args) const {
+    if (::access(exe.c_str(), X_OK) != 0) return std::nullopt;
+    return Child(exe, args, env_, folder_ + "/tools.log");
+  }
+  Child Program(const std::string& exe, std::vector<std::string> args = {}) const {
+    return Child(exe, args, env_, folder_ + "/program.log");
+  }
+  std::string Log() const { return ReadText(folder_ + "/program.log"); }
+
+  // One line to the simulated mouse, once the program listens on its pipe.
+  bool Control(const std::string& line) const {
+    int fd = -1;
+    WaitFor(
+        [&] {
+          fd = ::open((folder_ + "/control").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+          return fd >= 0;
+        },
+        10000);
+    if (fd < 0) return false;
+    const std::string text = line + "\n";
+    const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    ::close(fd);
+    return ok;
+  }
+  // The mouse's current mode as its state file holds it; -1 before the first save.
+  int StateMode() const {
+    const std::string state = ReadText(folder_ + "/mouse.state");
+    return state.size() > kStateCurrentMode ? state[kStateCurrentMode] : -1;
+  }
+
+ private:
+  std::string folder_;
+  std::map<std::string, std::string> env_;
+};
+
+}  // namespace apptest
