@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 #include <stdlib.h>
 
+#include <QAbstractEventDispatcher>
 #include <QTest>
 
 #include <filesystem>
@@ -601,6 +602,115 @@ TEST_F(KeyDefinePageSleepTest, ASleepingPollWakesForWhatChangesTheHighlightWitho
         QTest::qWaitFor([&] { return Lit() == std::vector<int>{c.row}; }, uitest::kWaitMs))
         << "lit: " << (Lit().empty() ? -1 : Lit()[0]);
   }
+}
+
+// The hover timer of a hidden page. Hidden behind another tab or with the main window in the
+// tray, the page has no row under the cursor: its timer is gone (not only flagged), and a start
+// or stop meanwhile, Apply's, is kept for when the page shows again.
+
+// The periods of the timers `object` has with the event loop.
+std::vector<int> Timers(QObject* object) {
+  std::vector<int> periods;
+  for (const auto& timer : QAbstractEventDispatcher::instance()->registeredTimers(object))
+    periods.push_back(timer.interval);
+  return periods;
+}
+
+class KeyDefinePageHoverTimerTest : public KeyDefinePageTest {
+ protected:
+  // Whether the hover timer runs, by the page's word and by the event loop's.
+  void ExpectRuns(bool runs) {
+    EXPECT_EQ(page->HoverTimerRunning(), runs);
+    EXPECT_EQ(Timers(page), runs ? std::vector<int>{int(settings::TIMER_KEY_HOVER_INTERVAL_MS)}
+                                 : std::vector<int>{});
+  }
+  CKeyDefineSettingPage::Host HostOf(desktop::PointerMotionWatch* motion) {
+    CKeyDefineSettingPage::Host host;
+    host.currentMode = [this] { return mode; };
+    host.mousePicture = picture;
+    host.editingModes = modes;
+    host.hookFolder = hookFolder.path();
+    host.cursor = [this] { return cursor; };
+    host.motion = motion;
+    return host;
+  }
+};
+
+TEST_F(KeyDefinePageHoverTimerTest, ItRunsOnlyWhileThePageIsShown) {
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    bool runs;
+  };
+  const auto hide = Step{"page hidden", [this] { page->hide(); }, false};
+  const auto show = Step{"page shown", [this] { page->show(); }, true};
+  const struct Case {
+    const char* what;
+    std::vector<Step> steps;
+  } cases[] = {
+      {"behind another tab", {hide, show}},
+      {"with the main window in the tray",
+       {{"window hidden", [this] { owner.hide(); }, false},
+        {"window shown", [this] { owner.show(); }, true}}},
+      {"started while hidden, as after Apply",
+       {hide,
+        {"stopped", [this] { page->StopHoverTimer(); }, false},
+        {"started", [this] { page->StartHoverTimer(); }, false},
+        show}},
+      {"stopped while hidden",
+       {hide,
+        {"stopped", [this] { page->StopHoverTimer(); }, false},
+        {"page shown", [this] { page->show(); }, false},
+        {"started", [this] { page->StartHoverTimer(); }, true}}},
+      {"its host set while hidden",
+       {hide, {"host set", [this] { page->SetHost(HostOf(nullptr)); }, false}, show}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ExpectRuns(true);
+    for (const Step& step : c.steps) {
+      SCOPED_TRACE(step.what);
+      step.act();
+      ExpectRuns(step.runs);
+    }
+  }
+}
+
+// A page made while the main window is hidden, as at a start in the tray, runs no timer until
+// the window shows.
+TEST_F(KeyDefinePageHoverTimerTest, APageMadeInAHiddenWindowStartsItWhenShown) {
+  QWidget hidden;
+  hidden.setGeometry(40, 40, 860, 560);
+  CKeyDefineSettingPage late(ini, QStringLiteral(KDZ_PROGRAM_DIR),
+                             QStringLiteral("KeyDefineSettingPage"), &hidden);
+  late.SetHost(HostOf(nullptr));
+  late.Create();
+  EXPECT_FALSE(late.HoverTimerRunning());
+  EXPECT_TRUE(Timers(&late).empty());
+  hidden.show();
+  ASSERT_TRUE(late.isVisible());
+  EXPECT_TRUE(late.HoverTimerRunning());
+  EXPECT_EQ(Timers(&late), std::vector<int>{int(settings::TIMER_KEY_HOVER_INTERVAL_MS)});
+}
+
+// A hidden page leaves the pointer unwatched: no motion wakes the program in the tray. Shown
+// again, it polls at once and goes back to sleep.
+TEST_F(KeyDefinePageSleepTest, AHiddenPageLeavesThePointerUnwatched) {
+  RestOn(4);
+  ASSERT_TRUE(motion.armed);
+  page->hide();
+  EXPECT_FALSE(motion.armed);
+  EXPECT_FALSE(page->HoverTimerRunning());
+  EXPECT_TRUE(Timers(page).empty());
+  motion.Move();
+  ticks->count = 0;
+  // Three periods: a poll still alive would tick in them, however late.
+  QTest::qWait(3 * settings::TIMER_KEY_HOVER_INTERVAL_MS);
+  EXPECT_EQ(ticks->count, 0);
+  cursor = OnRow(6);
+  page->show();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Lit() == std::vector<int>{6}; }, uitest::kWaitMs));
+  WaitAsleep();
 }
 
 }  // namespace

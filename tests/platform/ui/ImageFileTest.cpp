@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "tests/platform/sys/BlockingPipe.h"
@@ -111,35 +112,75 @@ TEST(ImageFileTest, CutsLieInsideTheSheet) {
 
 // A cut whose pixels the kept image holds is an image over the kept one's memory, which it keeps
 // alive; any other is a copy, as without a kept image. Either way the cut shows the sheet's
-// pixels.
+// pixels. Over each kind of image a window keeps: an opaque one in three bytes a pixel (a page's
+// background), an opaque one in four, and one with alpha kept as it is (a translucent main
+// window's). Each pixel's red is its x, so a cut taken a column or a byte off shows.
 TEST(ImageFileTest, CutsThatAKeptImageHoldsShareItsMemory) {
-  const QImage sheet = uitest::CoordinateSheet(60, 40);
-  QImage withHole = sheet.convertToFormat(QImage::Format_ARGB32);
-  withHole.setPixel(25, 15, qRgba(0, 0, 0, 0));
+  const QImage opaque = uitest::CoordinateSheet(60, 40);
+  // The same with a transparent black pixel and a translucent one inside the kept block.
+  QImage translucent = opaque.convertToFormat(QImage::Format_ARGB32);
+  translucent.setPixel(25, 15, qRgba(0, 0, 0, 0));
+  translucent.setPixel(35, 20, qRgba(35, 20, 0x80, 0x80));
+  // The opaque sheet with one pixel of the same colour, but translucent.
+  QImage paler = opaque.convertToFormat(QImage::Format_ARGB32);
+  paler.setPixel(25, 15, qRgba(25, 15, 0x80, 0x80));
   const QRect place(20, 10, 30, 20);
+
+  const struct Kept {
+    const char* what;
+    QImage::Format format;
+    bool opaque;
+    std::function<QImage(const QImage& sheet)> keep;
+  } kinds[] = {
+      {"opaque, three bytes a pixel", QImage::Format_RGB888, true,
+       [&](const QImage& sheet) { return ui::KeptOpaque(ui::CopyBlockOpaque(sheet, place)); }},
+      {"opaque, four bytes a pixel", QImage::Format_RGB32, true,
+       [&](const QImage& sheet) { return ui::CopyBlockOpaque(sheet, place); }},
+      {"with alpha", QImage::Format_ARGB32, false,
+       [&](const QImage& sheet) {
+         return ui::KeptOpaque(sheet.convertToFormat(QImage::Format_ARGB32).copy(place));
+       }},
+  };
   struct Case {
     const char* what;
-    QImage sheet;
+    QImage keptFrom;  // the sheet the window's kept block was made from
+    QImage sheet;     // the sheet the cut is taken from
     QRect block;
-    bool shared;
+    bool sharedOpaque;  // whether an opaque kept image shares its memory with the cut
+    bool sharedAlpha;   // whether one with alpha does
   } cases[] = {
-      {"inside the kept block", sheet, QRect(22, 12, 10, 5), true},
-      {"the whole kept block", sheet, place, true},
-      {"reaching out of it", sheet, QRect(45, 12, 10, 5), false},
-      {"other pixels", uitest::CoordinateSheet(60, 40).mirrored(), QRect(22, 12, 10, 5), false},
-      {"a transparent pixel the kept block has black", withHole, QRect(22, 12, 10, 5), false},
-      {"opaque pixels in another format", withHole, QRect(30, 20, 10, 5), true},
+      {"inside the kept block", opaque, opaque, QRect(22, 12, 10, 5), true, true},
+      {"the whole kept block", opaque, opaque, place, true, true},
+      {"at the kept block's right edge", opaque, opaque, QRect(41, 23, 9, 7), true, true},
+      {"reaching out of it", opaque, opaque, QRect(45, 12, 10, 5), false, false},
+      {"other pixels", opaque, opaque.mirrored(), QRect(22, 12, 10, 5), false, false},
+      {"opaque pixels in another format", opaque,
+       opaque.convertToFormat(QImage::Format_ARGB32_Premultiplied), QRect(30, 20, 10, 5), true,
+       true},
+      {"a transparent pixel the opaque kept block has black", translucent, translucent,
+       QRect(22, 12, 10, 5), false, true},
+      {"a translucent pixel", translucent, translucent, QRect(32, 18, 6, 4), false, true},
+      {"opaque pixels beside them", translucent, translucent, QRect(40, 20, 8, 8), true, true},
+      {"a translucent pixel of the kept colour", opaque, paler, QRect(22, 12, 10, 5), false,
+       false},
+      {"translucent pixels in another format", translucent,
+       translucent.convertToFormat(QImage::Format_ARGB32_Premultiplied), QRect(32, 18, 6, 4),
+       false, false},
   };
-  for (Case& c : cases) {
-    ui::KeptImage kept{ui::CopyBlockOpaque(sheet, place), place.topLeft()};
-    const uchar* keptBits = kept.image.constBits();
-    const QImage cut = ui::CutImage(&c.sheet, c.block, kept);
-    const uchar* first = cut.constBits();
-    EXPECT_EQ(first >= keptBits && first < keptBits + kept.image.sizeInBytes(), c.shared) << c.what;
-    kept.image = QImage();  // the window lets its image go; the cut keeps what it shows
-    EXPECT_EQ(cut.convertToFormat(QImage::Format_ARGB32),
-              c.sheet.copy(c.block).convertToFormat(QImage::Format_ARGB32))
-        << c.what;
+  for (const Kept& k : kinds) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(k.what) + ", " + c.what);
+      ui::KeptImage kept{k.keep(c.keptFrom), place.topLeft()};
+      ASSERT_EQ(kept.image.format(), k.format);
+      const uchar* keptBits = kept.image.constBits();
+      const QImage cut = ui::CutImage(&c.sheet, c.block, kept);
+      const uchar* first = cut.constBits();
+      EXPECT_EQ(first >= keptBits && first < keptBits + kept.image.sizeInBytes(),
+                k.opaque ? c.sharedOpaque : c.sharedAlpha);
+      kept.image = QImage();  // the window lets its image go; the cut keeps what it shows
+      EXPECT_EQ(cut.convertToFormat(QImage::Format_ARGB32),
+                c.sheet.copy(c.block).convertToFormat(QImage::Format_ARGB32));
+    }
   }
 }
 

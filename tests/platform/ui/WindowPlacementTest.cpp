@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QWidget>
 
 #include <functional>
@@ -41,6 +43,55 @@ TEST(WindowPlacementTest, CentresOverTheOwnerInsideAnAreaThatHoldsIt) {
   }
 }
 
+// Wherever the owner lies, the dialog that fits the area lies wholly inside it, all four edges:
+// an owner in a corner or at an edge of the area, or partly off the screen (the area does not
+// hold it: the screen's edges then). A work area with panels at its top and left shows the area's
+// own edges apart from the screen's.
+TEST(WindowPlacementTest, TheDialogKeepsEachEdgeInsideTheAreaWhereverTheOwnerLies) {
+  const QRect screen(0, 0, 1280, 800);
+  const QRect workArea(40, 30, 1240, 740);  // x 40 to 1279, y 30 to 769
+  const QSize dialog(420, 222);
+  const QSize small(260, 200);
+  struct Case {
+    const char* name;
+    QRect owner;
+    QPoint at;
+    QRect inside;
+  } cases[] = {
+      {"owner in the top-left corner", QRect(QPoint(40, 30), small), QPoint(40, 30), workArea},
+      {"owner in the top-right corner", QRect(QPoint(1020, 30), small), QPoint(860, 30),
+       workArea},
+      {"owner in the bottom-left corner", QRect(QPoint(40, 570), small), QPoint(40, 548),
+       workArea},
+      {"owner in the bottom-right corner", QRect(QPoint(1020, 570), small), QPoint(860, 548),
+       workArea},
+      {"owner at the top edge", QRect(QPoint(510, 30), small), QPoint(430, 30), workArea},
+      {"owner at the bottom edge", QRect(QPoint(510, 570), small), QPoint(430, 548), workArea},
+      {"owner at the left edge", QRect(QPoint(40, 300), small), QPoint(40, 289), workArea},
+      {"owner at the right edge", QRect(QPoint(1020, 300), small), QPoint(860, 289), workArea},
+      {"owner partly above the screen", QRect(QPoint(500, -150), small), QPoint(420, 0), screen},
+      {"owner partly left of the screen", QRect(QPoint(-200, 300), small), QPoint(0, 289),
+       screen},
+      {"owner partly past the bottom-right corner", QRect(QPoint(1150, 700), small),
+       QPoint(860, 578), screen},
+  };
+  for (const Case& c : cases) {
+    const QPoint at = ui::CentredPosition(QRect(QPoint(0, 0), dialog), c.owner, workArea, screen);
+    const QRect placed(at, dialog);
+    EXPECT_GE(placed.top(), c.inside.top()) << c.name << ": the title bar is out of reach";
+    EXPECT_GE(placed.left(), c.inside.left()) << c.name;
+    EXPECT_LE(placed.right(), c.inside.right()) << c.name;
+    EXPECT_LE(placed.bottom(), c.inside.bottom()) << c.name;
+    EXPECT_EQ(at, c.at) << c.name;
+  }
+  // A dialog larger than the area keeps its top-left corner, and so its title bar, on it.
+  const QRect main(210, 120, 860, 560);
+  EXPECT_EQ(ui::CentredPosition(QRect(0, 0, 420, 900), main, workArea, screen), QPoint(430, 30));
+  EXPECT_EQ(ui::CentredPosition(QRect(0, 0, 1400, 222), main, workArea, screen), QPoint(40, 289));
+  EXPECT_EQ(ui::CentredPosition(QRect(0, 0, 1400, 900), std::nullopt, QRect(), screen),
+            QPoint(0, 0));
+}
+
 // A frameless dialog over a shown owner, centred and shown.
 struct Placed {
   Placed() : dialog(&owner, Qt::Dialog | Qt::FramelessWindowHint) {
@@ -77,6 +128,15 @@ TEST(WindowPlacementTest, TheKeepingEndsWithTheUsersInputADragOrAnInsistingWindo
     int movesKept;
   } cases[] = {
       {"a press", [](Placed& p) { uitest::Press(&p.dialog, QPoint(5, 5)); }, 0},
+      // A keyboard move of the window just opened stays where the user put it.
+      {"a key press",
+       [](Placed& p) {
+         QKeyEvent press(QEvent::KeyPress, Qt::Key_Left, Qt::AltModifier);
+         QApplication::sendEvent(&p.dialog, &press);
+         QKeyEvent release(QEvent::KeyRelease, Qt::Key_Left, Qt::AltModifier);
+         QApplication::sendEvent(&p.dialog, &release);
+       },
+       0},
       {"a drag", [](Placed& p) { ui::BeginCaptionDrag(&p.dialog, QPoint(205, 205)); }, 0},
       {"hidden and shown again",
        [](Placed& p) {
