@@ -110,7 +110,8 @@ TEST_F(X11MotionWatchTest, ADisarmedWatchIsSentNothing) {
   MovePointer();
   ASSERT_TRUE(motionReachedTheTest());
   EXPECT_TRUE(Reported());
-  EXPECT_TRUE(watchIsSentNothing()) << "the watch is still sent the pointer's motion after its report";
+  EXPECT_TRUE(watchIsSentNothing())
+      << "the watch is still sent the pointer's motion after its report";
 }
 
 TEST_F(X11MotionWatchTest, AnArmedWatchReportsOneMotion) {

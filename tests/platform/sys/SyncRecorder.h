@@ -47,7 +47,8 @@ class SyncRecorder {
     Bytes bytes;
     unsigned char buffer[4096];
     ssize_t n;
-    while ((n = ::read(fd, buffer, sizeof buffer)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+      bytes.insert(bytes.end(), buffer, buffer + n);
     ::close(fd);
     return bytes;
   }
