@@ -7,6 +7,7 @@
 
 #include "platform/sys/AtomicFile.h"
 #include "platform/sys/DataFolder.h"
+#include "platform/sys/WinError.h"
 #include "settings/FunctionCodes.h"
 #include "settings/ProfileFiles.h"
 
@@ -14,7 +15,8 @@ namespace settings {
 namespace {
 
 // Renumbers the default file at `path`; true unless a changed file could not be written.
-bool RenumberDefaultFile(const std::string& path, MacroDeletions deletions) {
+bool RenumberDefaultFile(const std::string& path, MacroDeletions deletions,
+                         const sys::FileSync& sync) {
   std::error_code error;
   const uintmax_t size = std::filesystem::file_size(path, error);
   if (error) return true;  // no file: nothing to renumber
@@ -28,7 +30,8 @@ bool RenumberDefaultFile(const std::string& path, MacroDeletions deletions) {
   const tagMODEINFO before = record;
   RenumberMacroButtons(std::span(&record, 1), deletions);
   if (std::memcmp(&record, &before, n) == 0) return true;  // unchanged: not written
-  return WriteBufferToFile(path, &record, n, sys::FolderSync::Caller);
+  return sys::WriteFileAtomically(path, &record, n, sys::FolderSync::Caller, sync) ==
+         winerr::ERROR_SUCCESS;
 }
 
 }  // namespace
@@ -64,15 +67,15 @@ bool RenumberMacroButtons(std::span<tagMODEINFO> modes, MacroDeletions deletions
   return changed;
 }
 
-bool RenumberDefaultFileMacroButtons(MacroDeletions deletions) {
+bool RenumberDefaultFileMacroButtons(MacroDeletions deletions, const sys::FileSync& sync) {
   if (deletions.empty()) return true;
   std::string folder;
   if (!sys::DataSubfolder(sys::kDefaultCfgSubfolder, folder)) return false;
   bool written = true;
   for (int m = 0; m < MODE_COUNT; ++m) {
-    if (!RenumberDefaultFile(DefaultFilePath(folder, m), deletions)) written = false;
+    if (!RenumberDefaultFile(DefaultFilePath(folder, m), deletions, sync)) written = false;
   }
-  sys::SyncFolder(folder);
+  sys::SyncFolder(folder, sync);
   return written;
 }
 

@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "platform/sys/AtomicFile.h"
 #include "settings/MacroStore.h"
 #include "settings/Records.h"
 
@@ -28,9 +29,11 @@ bool RenumberMacroButtons(std::span<tagMODEINFO> modes, MacroDeletions deletions
 
 // The same for the default files default0 to default3: a file in which a button changed is
 // rewritten whole through the atomic writer, with its length kept; a missing file stays absent
-// and an unchanged one is not written. True when every file that changed was written; a failed
+// and an unchanged one is not written. Each file is synced before its rename, and the folder
+// once after the renames (`sync`). True when every file that changed was written; a failed
 // write leaves that file as it was.
-bool RenumberDefaultFileMacroButtons(MacroDeletions deletions);
+bool RenumberDefaultFileMacroButtons(MacroDeletions deletions,
+                                     const sys::FileSync& sync = sys::SystemFileSync);
 
 // Saves sequence.dat of `store`, which went through `deletions`, and renumbers by them the
 // macro buttons of the four records at `applied` (null for none) and of the default files. The

@@ -1,6 +1,7 @@
 #include "platform/desktop/ChildReaper.h"
 
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -58,6 +59,7 @@ size_t ChildReaper::Pending() const {
 }
 
 void ChildReaper::Run() {
+  pthread_setname_np(pthread_self(), kThreadName);
   std::vector<pollfd> fds;
   std::vector<pid_t> pids;
   std::vector<pid_t> ready;

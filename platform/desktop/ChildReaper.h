@@ -15,6 +15,9 @@ namespace desktop {
 
 class ChildReaper {
  public:
+  // The name of the reaper's thread, as the system shows it.
+  static constexpr char kThreadName[] = "child reaper";
+
   // The process's one reaper; it lives until the process ends.
   static ChildReaper& Instance();
 

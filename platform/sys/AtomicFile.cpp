@@ -110,12 +110,17 @@ int CreateTemporaryFile(int dir, std::string& name) {
 
 }  // namespace
 
-void SyncFolder(const std::string& folder) {
+int SystemFileSync(int fd, const std::string& path) {
+  if (::fsync(fd) != 0) return -1;
+  Synced(path);
+  return 0;
+}
+
+void SyncFolder(const std::string& folder, const FileSync& sync) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
-  ::fsync(fd);
+  sync(fd, folder);
   ::close(fd);
-  Synced(folder);
 }
 
 void SetSyncObserver(SyncObserver observer) { Observer() = std::move(observer); }
@@ -150,7 +155,7 @@ int RemoveLeftoverTemporaryFiles(const std::string& folder) {
 }
 
 int WriteFileAtomically(const std::string& path, const void* data, size_t size,
-                        FolderSync folderSync) {
+                        FolderSync folderSync, const FileSync& sync) {
   if (path.empty() || path.back() == '/') return winerr::ERROR_INVALID_PARAMETER;
   if (data == nullptr && size > 0) return winerr::ERROR_INVALID_PARAMETER;
 
@@ -174,14 +179,13 @@ int WriteFileAtomically(const std::string& path, const void* data, size_t size,
                           : (0666 & ~CurrentUmask());
   if (::fchmod(fd, mode) != 0) err = errno;
   if (err == 0 && !WriteAll(fd, static_cast<const unsigned char*>(data), size)) err = errno;
-  if (err == 0 && ::fsync(fd) != 0) err = errno;
-  if (err == 0) Synced(path);
+  if (err == 0 && sync(fd, path) != 0) err = errno != 0 ? errno : EIO;
   if (::close(fd) != 0 && err == 0) err = errno;
   if (err == 0 && ::renameat(dir, temp.c_str(), dir, name.c_str()) != 0) err = errno;
   if (err != 0) ::unlinkat(dir, temp.c_str(), 0);
   ::close(dir);
   if (err != 0) return winerr::FromErrno(err);
-  if (folderSync == FolderSync::Now) SyncFolder(folder);
+  if (folderSync == FolderSync::Now) SyncFolder(folder, sync);
   return winerr::ERROR_SUCCESS;
 }
 

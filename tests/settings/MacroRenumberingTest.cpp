@@ -6,7 +6,9 @@
 
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "settings/MacroStore.h"
 #include "settings/ProfileFiles.h"
 #include "tests/platform/sys/FileTestUtil.h"
+#include "tests/platform/sys/SyncRecorder.h"
 
 namespace {
 
@@ -133,6 +136,48 @@ TEST_F(DefaultFileRenumbering, ChangedFilesAreRewrittenWholeAndTheOthersLeftAlon
   for (const std::string& name : testutil::FileNames(data.DefaultCfg())) {
     EXPECT_FALSE(sys::IsTemporaryFileName(name)) << name;
   }
+}
+
+// Each rewritten file is synced whole before its rename, and the folder once after the last
+// rename: after a power loss a button names its macro in the old order or in the new one.
+TEST_F(DefaultFileRenumbering, TheRewrittenFilesAreSyncedAndThenTheirFolder) {
+  const tagMODEINFO first = Record(2, 1);
+  const tagMODEINFO third = Record(4, 3);
+  tagMODEINFO plain = Record(0, 0);
+  plain.keys[0].major = MAJOR_FUN_LEFT_MOUSE_KEY;
+  Write(0, first);
+  Write(2, third);
+  Write(3, plain);
+  tagMODEINFO firstAfter = first;
+  firstAfter.keys[2] = Key(Macro(0));
+  tagMODEINFO thirdAfter = third;
+  thirdAfter.keys[4] = Key(Macro(2));
+
+  testutil::SyncRecorder sync;
+  ASSERT_TRUE(RenumberDefaultFileMacroButtons(std::vector<int>{0}, sync.Function()));
+
+  ASSERT_EQ(sync.calls.size(), 3u) << "the two rewritten files, then the folder";
+  const struct {
+    int mode;
+    const tagMODEINFO& before;
+    const tagMODEINFO& after;
+  } files[] = {{0, first, firstAfter}, {2, third, thirdAfter}};
+  for (size_t i = 0; i < std::size(files); ++i) {
+    SCOPED_TRACE(files[i].mode);
+    const testutil::SyncRecorder::Call& call = sync.calls[i];
+    EXPECT_FALSE(call.folder);
+    EXPECT_EQ(call.path, File(files[i].mode));
+    EXPECT_EQ(call.data, RecordBytes(files[i].after));
+    EXPECT_FALSE(call.renamed) << "synced before the rename";
+    EXPECT_EQ(call.atPath, std::optional<Bytes>(RecordBytes(files[i].before)));
+  }
+  const testutil::SyncRecorder::Call& folder = sync.calls[2];
+  EXPECT_TRUE(folder.folder && folder.isPathFolder);
+  EXPECT_EQ(folder.path, data.DefaultCfg());
+  EXPECT_EQ(folder.files, (std::map<std::string, Bytes>{{"default0", RecordBytes(firstAfter)},
+                                                        {"default2", RecordBytes(thirdAfter)},
+                                                        {"default3", RecordBytes(plain)}}))
+      << "synced after every rename";
 }
 
 TEST_F(DefaultFileRenumbering, AButtonOfADeletedMacroNamesNoneAfterALoad) {

@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -178,6 +180,7 @@ TEST(SpawnLauncher, AStartedProgramRunsDetachedAndLeavesNoZombie) {
 }
 
 size_t ThreadsOfThisProcess() { return testutil::FileNames("/proc/self/task").size(); }
+size_t DescriptorsOfThisProcess() { return testutil::FileNames("/proc/self/fd").size(); }
 
 // However many programs are started and still run, one thread waits for all of them; each is
 // reaped when it ends, and no other child of this program is waited for.
@@ -194,6 +197,7 @@ TEST(SpawnLauncher, OneReaperWaitsForEveryStartedProgram) {
   ASSERT_GT(first, 0);
   ASSERT_TRUE(WaitFor([&] { return reaped(first); }));
   const size_t threads = ThreadsOfThisProcess();
+  const size_t descriptors = DescriptorsOfThisProcess();
   std::vector<pid_t> running, ending;
   for (int i = 0; i < 40; ++i) {
     running.push_back(SpawnDetached({"/bin/sleep", "60"}));
@@ -209,10 +213,179 @@ TEST(SpawnLauncher, OneReaperWaitsForEveryStartedProgram) {
   for (pid_t pid : running) EXPECT_TRUE(WaitFor([&] { return reaped(pid); })) << pid;
   EXPECT_TRUE(WaitFor([] { return ChildReaper::Instance().Pending() == 0; }));
   EXPECT_EQ(ThreadsOfThisProcess(), threads);
+  // Nor does any keep a descriptor once reaped.
+  EXPECT_EQ(DescriptorsOfThisProcess(), descriptors);
 
   int status = 0;
   EXPECT_EQ(::waitpid(own, &status, 0), own);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7);
+}
+
+// Whether `pid` is gone, not even a zombie left of it.
+bool Reaped(pid_t pid) { return !std::filesystem::exists("/proc/" + std::to_string(pid)); }
+
+// The state letter of `pid` (R, S, Z, ...), or 0 when it is gone.
+char StateOf(pid_t pid) {
+  const std::string stat = ReadText("/proc/" + std::to_string(pid) + "/stat");
+  const size_t end = stat.rfind(')');
+  return end == std::string::npos || end + 2 >= stat.size() ? 0 : stat[end + 2];
+}
+
+// A child of the test that runs until it is killed.
+pid_t RunningChild() {
+  const pid_t pid = ::fork();
+  if (pid == 0)
+    for (;;) ::pause();
+  return pid;
+}
+
+// A child of the test that has ended and waits, a zombie, for whoever reaps it.
+pid_t EndedChild() {
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(0);
+  if (pid > 0) WaitFor([&] { return StateOf(pid) == 'Z'; });
+  return pid;
+}
+
+// While it lives no descriptor can be opened: the soft limit is lowered to the lowest free one.
+class NoFreeDescriptor {
+ public:
+  NoFreeDescriptor() {
+    ::getrlimit(RLIMIT_NOFILE, &old_);
+    const int lowest = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (lowest < 0) return;
+    ::close(lowest);
+    rlimit none = old_;
+    none.rlim_cur = static_cast<rlim_t>(lowest);
+    ::setrlimit(RLIMIT_NOFILE, &none);
+  }
+  ~NoFreeDescriptor() { ::setrlimit(RLIMIT_NOFILE, &old_); }
+  NoFreeDescriptor(const NoFreeDescriptor&) = delete;
+  NoFreeDescriptor& operator=(const NoFreeDescriptor&) = delete;
+
+ private:
+  rlimit old_{};
+};
+
+// While it lives the system reaps every child of this process as it ends (SIGCHLD ignored).
+class SystemReapsChildren {
+ public:
+  SystemReapsChildren() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGCHLD, &ignore, &old_);
+  }
+  ~SystemReapsChildren() { ::sigaction(SIGCHLD, &old_, nullptr); }
+  SystemReapsChildren(const SystemReapsChildren&) = delete;
+  SystemReapsChildren& operator=(const SystemReapsChildren&) = delete;
+
+ private:
+  struct sigaction old_ {};
+};
+
+// Gives `pid` to the reaper as a child whose pidfd cannot be opened.
+void WatchWithoutPidfd(pid_t pid) {
+  NoFreeDescriptor full;
+  const int probe = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  EXPECT_LT(probe, 0) << "a descriptor could still be opened";
+  if (probe >= 0) ::close(probe);
+  ChildReaper::Instance().Watch(pid);
+}
+
+// Starts the reaper's thread (one program started and reaped).
+void StartReaper() {
+  ASSERT_GT(SpawnDetached({"/bin/true"}), 0);
+  ASSERT_TRUE(WaitFor([] { return ChildReaper::Instance().Pending() == 0; }));
+}
+
+// The CPU time (clock ticks) the reaper's thread has used; -1 when there is no such thread.
+long ReaperCpuTicks() {
+  for (const std::string& tid : testutil::FileNames("/proc/self/task")) {
+    const std::string task = "/proc/self/task/" + tid;
+    if (ReadText(task + "/comm") != std::string(ChildReaper::kThreadName) + "\n") continue;
+    const std::string stat = ReadText(task + "/stat");
+    // From the state (field 3) on; utime and stime are fields 14 and 15.
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string skipped;
+    for (int field = 3; field < 14; ++field) fields >> skipped;
+    long user = 0, system = 0;
+    fields >> user >> system;
+    return user + system;
+  }
+  return -1;
+}
+
+// Whether the reaper's thread sleeps: over half a second it uses (next to) no CPU time. A thread
+// that spins gets its share of a core even on a loaded machine, several ticks in that time.
+void ExpectReaperAsleep() {
+  const long before = ReaperCpuTicks();
+  ASSERT_GE(before, 0) << "no reaper thread";
+  ::usleep(500 * 1000);
+  EXPECT_LE(ReaperCpuTicks() - before, 1) << "the reaper is busy";
+}
+
+// A child whose pidfd could not be opened (no descriptor left) is looked at all the same, until
+// it is reaped, with no other program started to wake the reaper.
+TEST(ChildReaper, AChildWithoutAPidfdIsReapedAllTheSame) {
+  StartReaper();
+  const struct {
+    const char* what;
+    bool endedFirst;
+  } cases[] = {
+      {"ended before it was given", true},
+      {"ends while watched", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const pid_t pid = c.endedFirst ? EndedChild() : RunningChild();
+    ASSERT_GT(pid, 0);
+    WatchWithoutPidfd(pid);
+    if (!c.endedFirst) {
+      EXPECT_FALSE(Reaped(pid));
+      ::kill(pid, SIGKILL);
+    }
+    ASSERT_TRUE(WaitFor([] { return ChildReaper::Instance().Pending() == 0; }));
+    EXPECT_TRUE(WaitFor([&] { return Reaped(pid); })) << "left a zombie";
+  }
+  ExpectReaperAsleep();
+}
+
+// A child that someone else reaped (the reaper's wait finds no such child) leaves the watch list,
+// and the reaper goes back to sleep rather than looking at it again and again.
+TEST(ChildReaper, AChildReapedBehindTheReapersBackIsLetGo) {
+  StartReaper();
+  const struct {
+    const char* what;
+    bool pidfd;
+    bool bySystem;  // reaped by the system as it ends, else by the test
+  } cases[] = {
+      {"watched by its pidfd, reaped by the system", true, true},
+      {"without a pidfd, reaped by the system", false, true},
+      {"without a pidfd, reaped by the test", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const pid_t pid = RunningChild();
+    ASSERT_GT(pid, 0);
+    if (c.pidfd)
+      ChildReaper::Instance().Watch(pid);
+    else
+      WatchWithoutPidfd(pid);
+    if (c.bySystem) {
+      SystemReapsChildren reaps;
+      ::kill(pid, SIGKILL);
+      EXPECT_TRUE(WaitFor([&] { return Reaped(pid); }));
+    } else {
+      // The reaper looks at a child without a pidfd only now and then: the test's wait, woken
+      // as the child ends, reaps it first.
+      ::kill(pid, SIGKILL);
+      int status = 0;
+      ::waitpid(pid, &status, 0);
+    }
+    ASSERT_TRUE(WaitFor([] { return ChildReaper::Instance().Pending() == 0; }));
+    EXPECT_TRUE(Reaped(pid));
+  }
+  ExpectReaperAsleep();
 }
 
 }  // namespace

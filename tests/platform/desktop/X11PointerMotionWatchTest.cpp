@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <memory>
 
 #include "tests/platform/desktop/XvfbSuite.h"
 
 // Last: Xlib defines macros (None, Bool, Status) that other headers would trip over.
 #include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
 
 namespace desktop {
@@ -43,6 +47,72 @@ class X11MotionWatchTest : public testutil::XvfbClientSuite {
   std::unique_ptr<X11PointerMotionWatch> watch_;
   int x_ = 40;
 };
+
+// A disarmed watch is sent nothing: the server no longer sends it the raw motion, so a pointer
+// that moves (up to a thousand reports a second) does not wake the program.
+TEST_F(X11MotionWatchTest, ADisarmedWatchIsSentNothing) {
+  // The test's own connection selects the raw motion too. The server sends each motion to every
+  // client that selected it at once: when the test has it, so has the watch, if it was sent.
+  int opcode = 0, event = 0, error = 0;
+  ASSERT_TRUE(XQueryExtension(raw_, "XInputExtension", &opcode, &event, &error));
+  int major = 2, minor = 2;
+  ASSERT_EQ(XIQueryVersion(raw_, &major, &minor), Success);
+  unsigned char bits[XIMaskLen(XI_RawMotion)] = {};
+  XISetMask(bits, XI_RawMotion);
+  XIEventMask mask{XIAllMasterDevices, static_cast<int>(sizeof bits), bits};
+  XISelectEvents(raw_, DefaultRootWindow(raw_), &mask, 1);
+  XSync(raw_, False);
+  const auto until = [](std::chrono::steady_clock::time_point end) {
+    return static_cast<int>(std::max<int64_t>(
+        0, std::chrono::duration_cast<std::chrono::milliseconds>(
+               end - std::chrono::steady_clock::now())
+               .count()));
+  };
+  const auto motionReachedTheTest = [&] {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+    for (;;) {
+      while (XPending(raw_) > 0) {
+        XEvent e;
+        XNextEvent(raw_, &e);
+        if (e.xcookie.type == GenericEvent && e.xcookie.extension == opcode &&
+            e.xcookie.evtype == XI_RawMotion)
+          return true;
+      }
+      pollfd p{ConnectionNumber(raw_), POLLIN, 0};
+      if (::poll(&p, 1, until(end)) <= 0) return false;
+    }
+  };
+  // The server takes the end of the watch in its own time, serving other clients first: motions
+  // made before it may still reach the watch. Once it has it, a motion that reaches the test
+  // reaches the watch no more: two such motions in a row (bounded) end the wait.
+  const auto watchIsSentNothing = [&] {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+    for (int quiet = 0; quiet < 2;) {
+      if (until(end) == 0) return false;
+      MovePointer();
+      if (!motionReachedTheTest()) return false;
+      if (Readable(100)) {
+        EXPECT_FALSE(watch_->TakeMotion()) << "reported while disarmed";
+        quiet = 0;
+      } else {
+        ++quiet;
+      }
+    }
+    return true;
+  };
+
+  watch_->Arm();
+  watch_->Disarm();
+  EXPECT_TRUE(watchIsSentNothing()) << "the disarmed watch is still sent the pointer's motion";
+
+  // The same when the watch ended itself with its report.
+  watch_->Arm();
+  MovePointer();
+  ASSERT_TRUE(motionReachedTheTest());
+  EXPECT_TRUE(Reported());
+  EXPECT_TRUE(watchIsSentNothing())
+      << "the watch is still sent the pointer's motion after its report";
+}
 
 TEST_F(X11MotionWatchTest, AnArmedWatchReportsOneMotion) {
   watch_->Arm();

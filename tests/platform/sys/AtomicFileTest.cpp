@@ -1,5 +1,6 @@
 #include "platform/sys/AtomicFile.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -7,14 +8,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <csignal>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/sys/WinError.h"
 #include "tests/platform/sys/FileTestUtil.h"
+#include "tests/platform/sys/SyncRecorder.h"
 
 namespace {
 
@@ -84,6 +89,15 @@ TEST(AtomicFile, FailedWriteLeavesTheOldFileWhole) {
     EXPECT_NE(sys::WriteFileAtomically(path, fresh.data(), fresh.size()), winerr::ERROR_SUCCESS);
     EXPECT_EQ(testutil::ReadAll(path + "/inside"), old);
   }
+  {  // The new bytes cannot be made durable: they do not take the old file's place.
+    const std::string path = tmp / "default0";
+    testutil::SyncRecorder sync;
+    sync.failFilesWith = EIO;
+    EXPECT_EQ(sys::WriteFileAtomically(path, fresh.data(), fresh.size(), sys::FolderSync::Now,
+                                       sync.Function()),
+              winerr::FromErrno(EIO));
+    EXPECT_EQ(testutil::ReadAll(path), old);
+  }
   {  // The folder does not exist.
     EXPECT_EQ(sys::WriteFileAtomically(tmp / "missing/default2", fresh.data(), fresh.size()),
               winerr::ERROR_FILE_NOT_FOUND);
@@ -91,6 +105,64 @@ TEST(AtomicFile, FailedWriteLeavesTheOldFileWhole) {
   auto names = testutil::FileNames(tmp.path());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"default0", "default1"}));
+}
+
+// The new bytes are synced whole in the temporary file before it takes the old file's place, and
+// the folder after the rename (with FolderSync::Caller, not at all: the caller does it).
+TEST(AtomicFile, TheDataIsSyncedBeforeTheRenameAndTheFolderAfterIt) {
+  const struct {
+    const char* what;
+    bool replaces;
+    sys::FolderSync folderSync;
+  } cases[] = {
+      {"a new file", false, sys::FolderSync::Now},
+      {"a replaced file", true, sys::FolderSync::Now},
+      {"the folder left to the caller", true, sys::FolderSync::Caller},
+  };
+  const Bytes old = Pattern(100, 3);
+  const Bytes fresh = Pattern(6408, 8);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testutil::TempFolder tmp;
+    const std::string path = tmp / "default0";
+    if (c.replaces) testutil::WriteAll(path, old.data(), old.size());
+    testutil::SyncRecorder sync;
+    ASSERT_EQ(sys::WriteFileAtomically(path, fresh.data(), fresh.size(), c.folderSync,
+                                       sync.Function()),
+              winerr::ERROR_SUCCESS);
+    ASSERT_EQ(sync.calls.size(), c.folderSync == sys::FolderSync::Now ? 2u : 1u);
+
+    const testutil::SyncRecorder::Call& file = sync.calls[0];
+    EXPECT_FALSE(file.folder);
+    EXPECT_EQ(file.path, path);
+    EXPECT_EQ(file.data, fresh) << "the synced file holds every new byte";
+    EXPECT_FALSE(file.renamed) << "synced before the rename";
+    EXPECT_EQ(file.atPath, c.replaces ? std::optional<Bytes>(old) : std::nullopt);
+    if (c.folderSync == sys::FolderSync::Now) {
+      const testutil::SyncRecorder::Call& folder = sync.calls[1];
+      EXPECT_TRUE(folder.folder && folder.isPathFolder);
+      EXPECT_EQ(folder.path, tmp.path());
+      EXPECT_EQ(folder.files, (std::map<std::string, Bytes>{{"default0", fresh}}))
+          << "synced after the rename";
+    }
+    EXPECT_EQ(testutil::ReadAll(path), fresh);
+  }
+}
+
+// The sync the program uses: fsync, and the observer hears of it only when it succeeded.
+TEST(AtomicFile, TheSystemSyncTellsTheObserverOnlyOfSyncsThatRan) {
+  testutil::TempFolder tmp;
+  std::vector<std::string> told;
+  sys::SetSyncObserver([&](const std::string& path) { told.push_back(path); });
+  errno = 0;
+  EXPECT_EQ(sys::SystemFileSync(-1, "not open"), -1);
+  EXPECT_EQ(errno, EBADF);
+  const int fd = open(tmp.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(sys::SystemFileSync(fd, tmp.path()), 0);
+  close(fd);
+  sys::SetSyncObserver({});
+  EXPECT_EQ(told, std::vector<std::string>{tmp.path()});
 }
 
 // The temporary file must fit wherever the final file fits: names up to the folder's limit of
