@@ -1,7 +1,11 @@
 #include "platform/ui/FileDialog.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QLocale>
 
 namespace ui {
 
@@ -10,6 +14,42 @@ FileDialogHandler& Handler() {
   static FileDialogHandler handler;
   return handler;
 }
+
+// The file list's columns in the program's language. Qt's file model formats sizes and dates in
+// the system's locale, not the default one the program sets, and its names for folders and
+// drives are looked up under a name Qt's translations do not hold them under: they are kept
+// under the dialog's. The MIME database's names of file types already follow the default locale.
+class LocalisedFileColumns : public QIdentityProxyModel {
+ public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+
+  QVariant data(const QModelIndex& index, int role) const override {
+    const QVariant shown = QIdentityProxyModel::data(index, role);
+    const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+    if (role != Qt::DisplayRole || !files || !index.isValid()) return shown;
+    const QModelIndex source = mapToSource(index);
+    switch (index.column()) {
+      case kSize:
+        return files->isDir(source) ? shown : QLocale().formattedDataSize(files->size(source));
+      case kType: {
+        const QByteArray type = shown.toString().toUtf8();
+        return QCoreApplication::translate("QFileDialog", type.constData());
+      }
+      case kDate: {
+        const QDateTime modified = files->lastModified(source);
+        return modified.isValid() ? QLocale().toString(modified, QLocale::ShortFormat) : shown;
+      }
+      default:
+        return shown;
+    }
+  }
+
+ private:
+  // The columns of Qt's file model.
+  static constexpr int kSize = 1;
+  static constexpr int kType = 2;
+  static constexpr int kDate = 3;
+};
 
 // Qt's own default suffix is appended to every name without a dot, so an open dialog would turn
 // a chosen file without extension (the rule for programs here) into a name that does not exist.
@@ -58,6 +98,10 @@ std::optional<QString> GetFileName(const FileDialogOptions& options) {
   QString suffix = options.defaultExtension;
   if (suffix.startsWith(u'.')) suffix.remove(0, 1);
   FileDialog dialog(options.parent, save ? QString() : suffix);
+  // Qt's own dialog, wholly in the program's language: a desktop's dialog would speak the
+  // desktop's.
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setProxyModel(new LocalisedFileColumns(&dialog));
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(!save && options.fileMustExist ? QFileDialog::ExistingFile
                                                     : QFileDialog::AnyFile);

@@ -1,15 +1,22 @@
+#include <sys/time.h>
+
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
 #include <functional>
+#include <map>
 
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
@@ -158,7 +165,7 @@ TEST(FileDialogTest, RealDialogTakesTheOptionsAndGivesTheChosenPath) {
 
   QString suffix, folder;
   QStringList filters;
-  bool save = false, confirms = false;
+  bool save = false, confirms = false, qts = false;
   std::optional<OnModal> actor;
   actor.emplace([&](QWidget* w) {
     auto* dialog = qobject_cast<QFileDialog*>(w);
@@ -168,6 +175,8 @@ TEST(FileDialogTest, RealDialogTakesTheOptionsAndGivesTheChosenPath) {
     filters = dialog->nameFilters();
     save = dialog->acceptMode() == QFileDialog::AcceptSave;
     confirms = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
+    // Qt's own, in the program's language, not the desktop's.
+    qts = dialog->testOption(QFileDialog::DontUseNativeDialog);
     dialog->selectFile(dir.File("Cfg/two.gmp"));
     static_cast<QDialog*>(dialog)->accept();
   });
@@ -177,6 +186,7 @@ TEST(FileDialogTest, RealDialogTakesTheOptionsAndGivesTheChosenPath) {
   EXPECT_EQ(filters, QStringList{"Gaming Mouse Profile(*.gmp) (*.gmp)"});
   EXPECT_TRUE(save);
   EXPECT_TRUE(confirms);
+  EXPECT_TRUE(qts);
   ASSERT_TRUE(chosen.has_value());
   EXPECT_EQ(*chosen, dir.File("Cfg/two.gmp"));
 
@@ -279,6 +289,71 @@ TEST(QtTranslationTest, AMissingFileKeepsQtsEnglishAndQtsOwnGivesChinese) {
   EXPECT_EQ(texts.openButton, QStringLiteral("打开(&O)"));
   // Once per process: a second call keeps the one installed.
   EXPECT_TRUE(ui::InstallQtTranslation(QStringLiteral("zh_CN"), empty.Path()));
+}
+
+// The file list in the program's language once its translation is installed: the names of a
+// folder's and of files' types, the sizes and the dates, none in English.
+TEST(QtTranslationTest, TheFileListShowsTypesSizesAndDatesInTheProgramsLanguage) {
+  ASSERT_TRUE(ui::InstallQtTranslation(QStringLiteral("zh_CN"), ui::QtTranslationsFolder()));
+  uitest::TempDir dir;
+  dir.Write("list/blob", std::string("\x00\x01\x02\xff", 4));
+  dir.Write("list/game.exe", "MZ" + std::string(510, '\0'));
+  QDir().mkpath(dir.File("list/sub"));
+  const QDateTime modified(QDate(2024, 3, 7), QTime(8, 30));
+  for (const char* name : {"list/blob", "list/game.exe", "list/sub"}) {
+    const timeval times[2] = {{static_cast<time_t>(modified.toSecsSinceEpoch()), 0},
+                              {static_cast<time_t>(modified.toSecsSinceEpoch()), 0}};
+    ASSERT_EQ(utimes(dir.File(name).toLocal8Bit().constData(), times), 0) << name;
+  }
+  struct Row {
+    QString size, type, date;
+  };
+  // Column 0 names the entry; then its size, type and date.
+  const std::map<QString, Row> expected = {
+      {"sub", {"", "文件夹", "2024/3/7 08:30"}},
+      {"game.exe", {"512 字节", "DOS/Windows 可执行文件", "2024/3/7 08:30"}},
+      {"blob", {"4 字节", "未知", "2024/3/7 08:30"}},
+  };
+  QStringList headers;
+  std::map<QString, Row> shown;
+  bool loaded = false;
+  OnModal actor([&](QWidget* w) {
+    auto* view = w->findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_NE(view, nullptr);
+    const QAbstractItemModel* model = view->model();
+    const auto text = [&](int row, int column) {
+      return model->index(row, column, view->rootIndex()).data().toString();
+    };
+    // The folder is read in the background, its entries' types after their names.
+    loaded = QTest::qWaitFor(
+        [&] {
+          if (model->rowCount(view->rootIndex()) != 3) return false;
+          for (int row = 0; row < 3; ++row) {
+            if (text(row, 2).isEmpty()) return false;
+          }
+          return true;
+        },
+        uitest::kWaitMs);
+    for (int column = 0; column < model->columnCount(view->rootIndex()); ++column)
+      headers << model->headerData(column, Qt::Horizontal).toString();
+    for (int row = 0; row < model->rowCount(view->rootIndex()); ++row)
+      shown[text(row, 0)] = {text(row, 1), text(row, 2), text(row, 3)};
+    static_cast<QDialog*>(w)->reject();
+  });
+  ui::FileDialogOptions options;
+  options.kind = ui::FileDialogOptions::Kind::Open;
+  options.filter = "所有文件(*)|*|";
+  options.initialFolder = dir.File("list");
+  ui::GetFileName(options);
+  ASSERT_TRUE(loaded) << "the folder's entries did not show";
+  EXPECT_EQ(headers.join(u'|').toStdString(), "名称|体积|类型|修改日期");
+  for (const auto& [name, row] : expected) {
+    ASSERT_TRUE(shown.count(name)) << name.toStdString();
+    const Row& seen = shown[name];
+    EXPECT_EQ(seen.size.toStdString(), row.size.toStdString()) << name.toStdString();
+    EXPECT_EQ(seen.type.toStdString(), row.type.toStdString()) << name.toStdString();
+    EXPECT_EQ(seen.date.toStdString(), row.date.toStdString()) << name.toStdString();
+  }
 }
 
 }  // namespace
