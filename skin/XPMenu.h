@@ -24,10 +24,11 @@ struct tagXPMENUITEM {
 
 // The tray's popup menu: owner-drawn items with an icon strip on the left, an icon and a text in
 // fixed colours, and separators; every item is as wide as the widest measures. A popup window of
-// its own (override-redirect on X11), shown at a point and kept on the screen: the item under the pointer is selected, the left or right
-// button or Enter chooses it, Escape or a click outside closes the menu. A choice is posted to
-// the owner as WM_COMMAND (the item's command in the low word of wParam, lParam 0) once the menu
-// has closed; nothing waits for it, so timers and messages go on while it is open.
+// its own (override-redirect on X11), shown at a point and kept on the screen: the item under the
+// pointer is selected, the left or right button or Enter chooses it, Escape or a click outside
+// closes the menu. A choice is posted to the owner as WM_COMMAND (the item's command in the low
+// word of wParam, lParam 0) once the menu has closed; nothing waits for it, so timers and
+// messages go on while it is open.
 class CXPMenu : public QWidget {
  public:
   static constexpr int kItemWidth = 100;
