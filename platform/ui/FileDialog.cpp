@@ -4,8 +4,15 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLocale>
+#include <QMimeDatabase>
+#include <QScreen>
+#include <QTreeView>
+
+#include <algorithm>
 
 namespace ui {
 
@@ -51,6 +58,43 @@ class LocalisedFileColumns : public QIdentityProxyModel {
   static constexpr int kDate = 3;
 };
 
+// Qt sizes the list's size, type and date columns for English samples ("10/29/81 02:02PM"),
+// which the program's locale writes wider: each is widened, where it is narrower, to the widest
+// text of its kind, the types being the folders' and those of the files the filters name.
+void FitColumns(QFileDialog& dialog, const QString& filter) {
+  auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+  if (!view) return;
+  QStringList patterns;
+  const QStringList parts = filter.split(u'|');
+  for (qsizetype i = 1; i < parts.size(); i += 2) patterns << parts[i].split(u';');
+  const QLocale locale;
+  const QStringList sizes = {locale.formattedDataSize(1023),
+                             locale.formattedDataSize(1023 * 1024 + 1023)};
+  QStringList types = {QCoreApplication::translate("QFileDialog", "Folder")};
+  const QMimeDatabase mimes;
+  for (const QString& pattern : patterns) {
+    const QString trimmed = pattern.trimmed();
+    if (!trimmed.startsWith(QStringLiteral("*.")) || trimmed.size() < 3) continue;
+    const QMimeType type =
+        mimes.mimeTypeForFile(u'x' + trimmed.mid(1), QMimeDatabase::MatchExtension);
+    if (!type.isDefault()) types << type.comment();
+  }
+  const QStringList dates = {
+      locale.toString(QDateTime(QDate(2000, 12, 28), QTime(23, 59)), QLocale::ShortFormat)};
+  const QFontMetrics metrics(view->font());
+  // The room a cell keeps on both sides of its text, and a pixel or two for rounding.
+  const int margins =
+      2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1) + 2;
+  QHeaderView* header = view->header();
+  const QStringList* columns[] = {&sizes, &types, &dates};
+  for (int column = 1; column <= 3; ++column) {
+    int width = header->sectionSize(column);
+    for (const QString& text : *columns[column - 1])
+      width = std::max(width, metrics.horizontalAdvance(text) + margins);
+    header->resizeSection(column, width);
+  }
+}
+
 // Qt's own default suffix is appended to every name without a dot, so an open dialog would turn
 // a chosen file without extension (the rule for programs here) into a name that does not exist.
 // This dialog appends the suffix only when the name as chosen is not found and the name with
@@ -73,8 +117,37 @@ class FileDialog : public QFileDialog {
     QFileDialog::accept();
   }
 
+ protected:
+  // Laid out for its first showing, the dialog grows, within its screen and about its centre,
+  // until its list shows every column.
+  void showEvent(QShowEvent* event) override {
+    QFileDialog::showEvent(event);
+    if (grown_) return;
+    grown_ = true;
+    const auto* view = findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!view || !view->isVisibleTo(this)) return;
+    const QHeaderView* header = view->header();
+    int needed = 0;
+    for (int column = 0; column < header->count(); ++column) {
+      if (!header->isSectionHidden(column)) needed += header->sectionSize(column);
+    }
+    const int extra = needed - view->viewport()->width();
+    if (extra <= 0) return;
+    QRect placed = geometry();
+    const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect();
+    placed.setWidth(screen.isEmpty() ? placed.width() + extra
+                                     : std::min(placed.width() + extra, screen.width()));
+    placed.moveLeft(geometry().left() - (placed.width() - width()) / 2);
+    if (!screen.isEmpty()) {
+      placed.moveLeft(
+          std::clamp(placed.left(), screen.left(), screen.right() + 1 - placed.width()));
+    }
+    setGeometry(placed);
+  }
+
  private:
   QString openSuffix_;
+  bool grown_ = false;
 };
 }  // namespace
 
@@ -113,6 +186,7 @@ std::optional<QString> GetFileName(const FileDialogOptions& options) {
   if (!filters.isEmpty()) dialog.setNameFilters(filters);
   if (!options.initialFolder.isEmpty()) dialog.setDirectory(options.initialFolder);
   if (!suffix.isEmpty() && save) dialog.setDefaultSuffix(suffix);
+  FitColumns(dialog, options.filter);
   if (!options.initialName.isEmpty() && !options.initialName.contains(u'*') &&
       !options.initialName.contains(u'?')) {
     dialog.selectFile(options.initialName);

@@ -9,7 +9,11 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -17,6 +21,8 @@
 
 #include <functional>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
@@ -292,10 +298,17 @@ TEST(QtTranslationTest, AMissingFileKeepsQtsEnglishAndQtsOwnGivesChinese) {
 }
 
 // The file list in the program's language once its translation is installed: the names of a
-// folder's and of files' types, the sizes and the dates, none in English.
+// folder's and of files' types, the sizes and the dates, none in English, and none cut: the
+// columns are wide enough for them and the list for its columns.
 TEST(QtTranslationTest, TheFileListShowsTypesSizesAndDatesInTheProgramsLanguage) {
   ASSERT_TRUE(ui::InstallQtTranslation(QStringLiteral("zh_CN"), ui::QtTranslationsFolder()));
   uitest::TempDir dir;
+  // Qt's dialog keeps its columns' widths in the user's settings: this one starts afresh.
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.File("settings"));
+  const auto restore = qScopeGuard([] {
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+  });
   dir.Write("list/blob", std::string("\x00\x01\x02\xff", 4));
   dir.Write("list/game.exe", "MZ" + std::string(510, '\0'));
   QDir().mkpath(dir.File("list/sub"));
@@ -317,6 +330,7 @@ TEST(QtTranslationTest, TheFileListShowsTypesSizesAndDatesInTheProgramsLanguage)
   QStringList headers;
   std::map<QString, Row> shown;
   bool loaded = false;
+  std::vector<std::string> cut;
   OnModal actor([&](QWidget* w) {
     auto* view = w->findChild<QTreeView*>(QStringLiteral("treeView"));
     ASSERT_NE(view, nullptr);
@@ -338,11 +352,23 @@ TEST(QtTranslationTest, TheFileListShowsTypesSizesAndDatesInTheProgramsLanguage)
       headers << model->headerData(column, Qt::Horizontal).toString();
     for (int row = 0; row < model->rowCount(view->rootIndex()); ++row)
       shown[text(row, 0)] = {text(row, 1), text(row, 2), text(row, 3)};
+    // A cell's text has the section less a margin on each side, the list its viewport.
+    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    int columns = 0;
+    for (int column = 0; column < view->header()->count(); ++column) {
+      const int room = view->header()->sectionSize(column) - 2 * margin;
+      columns += view->header()->sectionSize(column);
+      for (int row = 0; column > 0 && row < model->rowCount(view->rootIndex()); ++row) {
+        if (view->fontMetrics().horizontalAdvance(text(row, column)) > room)
+          cut.push_back(text(row, column).toStdString());
+      }
+    }
+    if (columns > view->viewport()->width()) cut.push_back("the list's last column");
     static_cast<QDialog*>(w)->reject();
   });
   ui::FileDialogOptions options;
   options.kind = ui::FileDialogOptions::Kind::Open;
-  options.filter = "所有文件(*)|*|";
+  options.filter = "所有文件(*)|*|exe file(*.exe)|*.exe|";
   options.initialFolder = dir.File("list");
   ui::GetFileName(options);
   ASSERT_TRUE(loaded) << "the folder's entries did not show";
@@ -354,6 +380,7 @@ TEST(QtTranslationTest, TheFileListShowsTypesSizesAndDatesInTheProgramsLanguage)
     EXPECT_EQ(seen.type.toStdString(), row.type.toStdString()) << name.toStdString();
     EXPECT_EQ(seen.date.toStdString(), row.date.toStdString()) << name.toStdString();
   }
+  EXPECT_TRUE(cut.empty()) << "cut: " << testing::PrintToString(cut);
 }
 
 }  // namespace
