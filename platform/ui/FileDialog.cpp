@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QMimeDatabase>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTreeView>
 
 #include <algorithm>
@@ -119,7 +120,7 @@ class FileDialog : public QFileDialog {
 
  protected:
   // Laid out for its first showing, the dialog grows, within its screen and about its centre,
-  // until its list shows every column.
+  // until its list shows every column beside a scroll bar.
   void showEvent(QShowEvent* event) override {
     QFileDialog::showEvent(event);
     if (grown_) return;
@@ -130,6 +131,11 @@ class FileDialog : public QFileDialog {
     int needed = 0;
     for (int column = 0; column < header->count(); ++column) {
       if (!header->isSectionHidden(column)) needed += header->sectionSize(column);
+    }
+    // Room for the scroll bar that a longer folder brings.
+    if (!view->verticalScrollBar()->isVisible()) {
+      needed += view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr,
+                                           view->verticalScrollBar());
     }
     const int extra = needed - view->viewport()->width();
     if (extra <= 0) return;

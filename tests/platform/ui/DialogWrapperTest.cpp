@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QFileDialog>
@@ -297,6 +298,30 @@ TEST(QtTranslationTest, AMissingFileKeepsQtsEnglishAndQtsOwnGivesChinese) {
   EXPECT_TRUE(ui::InstallQtTranslation(QStringLiteral("zh_CN"), empty.Path()));
 }
 
+// Runs `act` on the file dialog once it shows, as OnModal does but with no time limit of its own:
+// the dialog's folder is read in the background, which on a busy machine may take longer than
+// OnModal allows. `act` must end the dialog.
+class OnFileDialog : public QObject {
+ public:
+  explicit OnFileDialog(std::function<void(QFileDialog*)> act) : act_(std::move(act)) {
+    qApp->installEventFilter(this);
+  }
+  ~OnFileDialog() override { qApp->removeEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* dialog = qobject_cast<QFileDialog*>(watched);
+    if (event->type() == QEvent::Show && dialog) {
+      qApp->removeEventFilter(this);
+      QTimer::singleShot(0, dialog, [this, dialog] { act_(dialog); });
+    }
+    return false;
+  }
+
+ private:
+  std::function<void(QFileDialog*)> act_;
+};
+
 // The file list in the program's language once its translation is installed: the names of a
 // folder's and of files' types, the sizes and the dates, none in English, and none cut: the
 // columns are wide enough for them and the list for its columns.
@@ -312,6 +337,10 @@ TEST(QtTranslationTest, TheFileListShowsTypesSizesAndDatesInTheProgramsLanguage)
   dir.Write("list/blob", std::string("\x00\x01\x02\xff", 4));
   dir.Write("list/game.exe", "MZ" + std::string(510, '\0'));
   QDir().mkpath(dir.File("list/sub"));
+  // Enough files for a scroll bar beside the columns.
+  constexpr int kMore = 40;
+  for (int i = 0; i < kMore; ++i)
+    dir.Write(QStringLiteral("list/f%1").arg(i, 2, 10, QChar(u'0')), "");
   const QDateTime modified(QDate(2024, 3, 7), QTime(8, 30));
   for (const char* name : {"list/blob", "list/game.exe", "list/sub"}) {
     const timeval times[2] = {{static_cast<time_t>(modified.toSecsSinceEpoch()), 0},
@@ -331,7 +360,8 @@ TEST(QtTranslationTest, TheFileListShowsTypesSizesAndDatesInTheProgramsLanguage)
   std::map<QString, Row> shown;
   bool loaded = false;
   std::vector<std::string> cut;
-  OnModal actor([&](QWidget* w) {
+  OnFileDialog actor([&](QFileDialog* w) {
+    const auto end = qScopeGuard([w] { w->reject(); });
     auto* view = w->findChild<QTreeView*>(QStringLiteral("treeView"));
     ASSERT_NE(view, nullptr);
     const QAbstractItemModel* model = view->model();
@@ -341,8 +371,8 @@ TEST(QtTranslationTest, TheFileListShowsTypesSizesAndDatesInTheProgramsLanguage)
     // The folder is read in the background, its entries' types after their names.
     loaded = QTest::qWaitFor(
         [&] {
-          if (model->rowCount(view->rootIndex()) != 3) return false;
-          for (int row = 0; row < 3; ++row) {
+          if (model->rowCount(view->rootIndex()) != 3 + kMore) return false;
+          for (int row = 0; row < 3 + kMore; ++row) {
             if (text(row, 2).isEmpty()) return false;
           }
           return true;
@@ -363,8 +393,10 @@ TEST(QtTranslationTest, TheFileListShowsTypesSizesAndDatesInTheProgramsLanguage)
           cut.push_back(text(row, column).toStdString());
       }
     }
+    // The list lays its rows out after they arrive, and then shows its scroll bar.
+    if (!QTest::qWaitFor([&] { return view->verticalScrollBar()->isVisible(); }, uitest::kWaitMs))
+      cut.push_back("no scroll bar: too few files");
     if (columns > view->viewport()->width()) cut.push_back("the list's last column");
-    static_cast<QDialog*>(w)->reject();
   });
   ui::FileDialogOptions options;
   options.kind = ui::FileDialogOptions::Kind::Open;
