@@ -105,7 +105,8 @@ bool CKeyDefineSettingPage::LoadSkin() {
   const pages::PageSheets sheets = pages::PageSheets::Load(*this);
   for (int i = 0; i < kKeyCount; ++i) {
     const std::u16string key = u"KeyWindowRect_" + std::u16string(1, char16_t(u'0' + i));
-    pages::CreatePageButton(KeyButton(i), *this, key, sheets);
+    const QRect face = pages::CreatePageButton(KeyButton(i), *this, key, sheets);
+    rowTextAreas_[static_cast<size_t>(i)] = pages::MeasureRowTextArea(sheets.normal, face);
     KeyButton(i).installEventFilter(this);
   }
   StartHoverTimer();
@@ -303,7 +304,8 @@ std::u16string CKeyDefineSettingPage::KeyText(const tagKEYDEFINEINFO& key) const
 void CKeyDefineSettingPage::RefreshKeyTexts() {
   if (keyData_ == nullptr) return;
   for (int i = 0; i < kKeyCount; ++i) {
-    pages::SetRowCaption(KeyButton(i), QString::fromStdU16String(KeyText(keyData_[i])));
+    pages::SetRowCaption(KeyButton(i), QString::fromStdU16String(KeyText(keyData_[i])),
+                         rowTextAreas_[static_cast<size_t>(i)]);
   }
 }
 

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "pages/HoverPollSleep.h"
+#include "pages/KeyRowCaption.h"
 #include "platform/desktop/PointerMotionWatch.h"
 #include "settings/HoverTimer.h"
 #include "settings/MacroStore.h"
@@ -146,6 +147,8 @@ class CKeyDefineSettingPage : public CPageDialog, private settings::HoverTimer {
   void Stop() override { StopHoverTimer(); }
 
   std::array<CBitmapBtn, kKeyCount> keyButtons_;
+  // Where each row's text goes, read off the row's face when the skin loads.
+  std::array<pages::RowTextArea, kKeyCount> rowTextAreas_{};
   std::unique_ptr<CBmpMenu> functionMenu_;
   settings::tagKEYDEFINEINFO* keyData_ = nullptr;
   // The ten records of the mode whose row was clicked, taken at the click: the choice and the

@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QScreen>
 
+#include <algorithm>
+
 #include "platform/ui/WindowMessage.h"
 
 namespace {
@@ -21,7 +23,8 @@ const QColor kSeparatorLight(0xFF, 0xFF, 0xFF);
 constexpr int kStripWidth = 25;
 constexpr int kIconSize = 16;
 constexpr int kTextLeft = 33;
-// Small enough that the default texts (up to six Chinese characters) fit beside the icon.
+// The text keeps from the item's right edge the room it keeps from the strip.
+constexpr int kTextRightMargin = kTextLeft - kStripWidth;
 constexpr int kTextPixels = 11;
 
 }  // namespace
@@ -35,26 +38,43 @@ CXPMenu::CXPMenu(const ui::IconTable& icons, QWidget* parent)
   QFont f = font();
   f.setPixelSize(kTextPixels);
   setFont(f);
-  resize(kItemWidth + 2 * kFrame, 2 * kFrame);
+  Layout();
 }
 
 void CXPMenu::AppendItem(uint16_t command, const tagXPMENUITEM* item) {
   items_.push_back({false, command, item});
-  resize(kItemWidth + 2 * kFrame, ItemRect(ItemCount() - 1).bottom() + 1 + kFrame);
+  Layout();
 }
 
 void CXPMenu::AppendSeparator() {
   items_.push_back({true, 0, nullptr});
-  resize(kItemWidth + 2 * kFrame, ItemRect(ItemCount() - 1).bottom() + 1 + kFrame);
+  Layout();
 }
 
-QSize CXPMenu::MeasureItem(const tagXPMENUITEM*) const { return {kItemWidth, kItemHeight}; }
+QSize CXPMenu::MeasureItem(const tagXPMENUITEM* item) const {
+  int width = kItemWidth;
+  if (item) {
+    width = std::max(width, kTextLeft + fontMetrics().horizontalAdvance(item->text) +
+                                kTextRightMargin);
+  }
+  return {width, kItemHeight};
+}
+
+void CXPMenu::Layout(int maxWidth) {
+  itemWidth_ = kItemWidth;
+  for (const Entry& entry : items_) {
+    if (!entry.separator) itemWidth_ = std::max(itemWidth_, MeasureItem(entry.data).width());
+  }
+  itemWidth_ = std::min(itemWidth_, maxWidth - 2 * kFrame);
+  const int bottom = items_.empty() ? kFrame : ItemRect(ItemCount() - 1).bottom() + 1;
+  resize(itemWidth_ + 2 * kFrame, bottom + kFrame);
+}
 
 QRect CXPMenu::ItemRect(int index) const {
   int top = kFrame;
   for (int i = 0; i < index; ++i) top += items_[i].separator ? kSeparatorHeight : kItemHeight;
   const int height = items_[index].separator ? kSeparatorHeight : kItemHeight;
-  return {kFrame, top, kItemWidth, height};
+  return {kFrame, top, itemWidth_, height};
 }
 
 void CXPMenu::DrawItem(QPainter& painter, const QRect& r, const tagXPMENUITEM* item,
@@ -86,6 +106,7 @@ void CXPMenu::DrawItem(QPainter& painter, const QRect& r, const tagXPMENUITEM* i
   // One line, vertically centred, cut at the item's right edge.
   const QRect textRect(r.left() + kTextLeft, r.top(), r.width() - kTextLeft, r.height());
   painter.setClipRect(textRect);
+  painter.setFont(font());
   painter.setPen(Qt::black);
   painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, item->text);
   painter.restore();
@@ -125,6 +146,8 @@ void CXPMenu::TrackPopupMenu(const QPoint& at, QObject* owner) {
   armed_ = false;
   const QScreen* screen = QGuiApplication::screenAt(at);
   if (!screen) screen = QGuiApplication::primaryScreen();
+  // The texts may have changed since the items were appended.
+  Layout(screen ? screen->geometry().width() : QWIDGETSIZE_MAX);
   if (screen) move(PlaceOnScreen(at, size(), screen->geometry()));
   else move(at);
   show();

@@ -23,11 +23,12 @@ struct tagXPMENUITEM {
 };
 
 // The tray's popup menu: owner-drawn items with an icon strip on the left, an icon and a text in
-// fixed colours, and separators. A popup window of its own (override-redirect on X11), shown at
-// a point and kept on the screen: the item under the pointer is selected, the left or right
-// button or Enter chooses it, Escape or a click outside closes the menu. A choice is posted to
-// the owner as WM_COMMAND (the item's command in the low word of wParam, lParam 0) once the menu
-// has closed; nothing waits for it, so timers and messages go on while it is open.
+// fixed colours, and separators; every item is as wide as the widest measures. A popup window of
+// its own (override-redirect on X11), shown at a point and kept on the screen: the item under the
+// pointer is selected, the left or right button or Enter chooses it, Escape or a click outside
+// closes the menu. A choice is posted to the owner as WM_COMMAND (the item's command in the low
+// word of wParam, lParam 0) once the menu has closed; nothing waits for it, so timers and
+// messages go on while it is open.
 class CXPMenu : public QWidget {
  public:
   static constexpr int kItemWidth = 100;
@@ -43,14 +44,16 @@ class CXPMenu : public QWidget {
   void AppendItem(uint16_t command, const tagXPMENUITEM* item);
   void AppendSeparator();
 
-  // The size of every owner-drawn item: 100 by 22, whatever its text.
+  // The size an owner-drawn item asks for: 22 high, and 100 wide or, when its text needs more,
+  // as wide as the text with the room it keeps on its left beside the strip and on its right.
   QSize MeasureItem(const tagXPMENUITEM* item) const;
   // Draws one owner-drawn item into `rect`; a null item draws nothing.
   void DrawItem(QPainter& painter, const QRect& rect, const tagXPMENUITEM* item,
                 bool selected) const;
 
   // Shows the menu with its top-left corner at `at` (screen coordinates), moved so that it lies
-  // on the screen; the choice goes to `owner`. Returns at once.
+  // on the screen, and no wider than the screen (a longer text is cut); the choice goes to
+  // `owner`. Returns at once.
   void TrackPopupMenu(const QPoint& at, QObject* owner);
 
   // Where a menu of `size` opened at `at` lies on `screen`: to the left of `at` when it would
@@ -81,6 +84,8 @@ class CXPMenu : public QWidget {
     const tagXPMENUITEM* data;
   };
 
+  // Sizes the items and the menu to the widest item, at most `maxWidth` wide in all.
+  void Layout(int maxWidth = QWIDGETSIZE_MAX);
   int ItemAt(const QPoint& point) const;
   void Select(int index);
   // Moves the selection by `step` over the items that can be chosen.
@@ -92,6 +97,7 @@ class CXPMenu : public QWidget {
   std::vector<Entry> items_;
   QPointer<QObject> owner_;
   int selected_ = -1;
+  int itemWidth_ = kItemWidth;
   // A release chooses only after a press inside the menu or a move over it: the release of the
   // press that opened the menu does not.
   bool armed_ = false;

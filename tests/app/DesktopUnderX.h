@@ -27,7 +27,8 @@
 namespace apptest {
 
 inline constexpr size_t kStateCurrentMode = 1556;  // the current mode in the mouse's state file
-inline constexpr QSize kMenuSize(102, 76);         // three items, a separator and the frame
+// The tray menu: three items, a separator and the frame; wider than this for a longer text.
+inline constexpr QSize kMenuSize(102, 76);
 
 using testutil::ReadText;
 
@@ -76,7 +77,9 @@ class Desk {
   }
   std::optional<Found> MenuOf(pid_t pid) {
     for (const Found& f : WindowsOf(pid)) {
-      if (f.topLevel && f.overrideRedirect && f.geometry.size() == kMenuSize) return f;
+      if (f.topLevel && f.overrideRedirect && f.geometry.height() == kMenuSize.height() &&
+          f.geometry.width() >= kMenuSize.width())
+        return f;
     }
     return std::nullopt;
   }

@@ -29,6 +29,7 @@
 #include "tests/pages/TestSkinFixture.h"
 #include "tests/platform/sys/FileTestUtil.h"
 #include "tests/platform/ui/QtTestSupport.h"
+#include "tests/platform/ui/TextInk.h"
 
 namespace {
 
@@ -446,6 +447,43 @@ TEST_F(KeyDefinePageTest, ShortcutTexts) {
     EXPECT_EQ(CKeyDefineSettingPage::GetShortcutText(c.modifiers, c.key), c.text)
         << int(c.modifiers) << " " << int(c.key);
   }
+}
+
+// The default skin's rows: a long name keeps off the face's left border and off the drop-down
+// arrow by the border's width, read here from the face as drawn: the border is the columns at
+// the left edge that differ from the row's middle, the arrow the first column right of the
+// middle that differs from it.
+TEST_F(KeyDefinePageTest, ALongNameKeepsTheRowsPaddingOnBothSides) {
+  FillStore(1);
+  settings::SetFieldText(page->Macros().macroStore.macros[0].name,
+                         QStringLiteral("超长的宏名称").repeated(7).left(40).toStdU16String());
+  constexpr int kRowShown = 5;
+  tagKEYDEFINEINFO& key = modes[mode].keys[kRowShown];
+  key.major = settings::MAJOR_FUN_MACRO;
+  key.minor = 2;
+  key.macroIndex = 0;
+  page->RefreshKeyTexts();
+
+  const QImage sheet(QStringLiteral(KDZ_PROGRAM_DIR "/Skin/KeyDefineSetting_Normal.png"));
+  ASSERT_FALSE(sheet.isNull());
+  CBitmapBtn& row = page->KeyButton(kRowShown);
+  const QImage face = sheet.copy(row.geometry().translated(page->geometry().topLeft()))
+                          .convertToFormat(QImage::Format_RGB32);
+  const int middle = face.width() / 2;
+  const auto plain = [&](int x) { return face.copy(x, 0, 1, face.height()) ==
+                                         face.copy(middle, 0, 1, face.height()); };
+  int border = 0;
+  while (!plain(border)) ++border;
+  int arrow = middle;
+  while (plain(arrow)) ++arrow;
+  ASSERT_GT(border, 2) << "the default skin's rows have a bevel";
+  ASSERT_LT(arrow, face.width() - border) << "and an arrow";
+
+  const uitest::TextInk ink(uitest::Render(row), face);
+  ASSERT_FALSE(ink.Runs().empty());
+  EXPECT_TRUE(ink.EndsInEllipsis(pages::kRowFontHeight / 2));
+  EXPECT_GE(ink.Runs().front().first, border) << "the text starts on the bevel";
+  EXPECT_LT(ink.Runs().back().second, arrow - border) << "the text runs up to the arrow";
 }
 
 // A stopped hover timer is gone, not only flagged: no tick reaches the page until it starts

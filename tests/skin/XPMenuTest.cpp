@@ -4,6 +4,11 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScreen>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "platform/ui/IconTable.h"
 #include "skin/XPMenu.h"
@@ -117,36 +122,106 @@ TEST_F(XPMenuTest, TextStartsAt33OnOneLineAndIsCutAtTheRightEdge) {
   }
 }
 
-TEST_F(XPMenuTest, TheDefaultTextsFitAndAreBlackInBothLooks) {
-  for (const QString& text : {QStringLiteral("显示主界面"), QStringLiteral("开机自动运行"),
-                              QStringLiteral("退出")}) {
-    const QFontMetrics metrics(CXPMenu(icons).font());
-    EXPECT_LE(metrics.horizontalAdvance(text), 100 - 33) << text.toStdString();
-    for (bool selected : {false, true}) {
-      const tagXPMENUITEM item{kMissing, kMissing, text};
-      const QImage image = Draw(&item, selected);
-      bool black = false;
-      for (int x = 33; x < 100; ++x) {
-        for (int y = 0; y < 22; ++y) black = black || image.pixel(x, y) == kBlack;
+// The first and last columns in [from, to) of `image` that hold a dark (text) pixel in rows
+// [top, bottom); (to, from - 1) without one.
+std::pair<int, int> InkColumns(const QImage& image, int from, int to, int top, int bottom) {
+  int first = to, last = from - 1;
+  for (int x = from; x < to; ++x) {
+    for (int y = top; y < bottom; ++y) {
+      if (qGray(image.pixel(x, y)) >= 128) continue;
+      first = std::min(first, x);
+      last = std::max(last, x);
+    }
+  }
+  return {first, last};
+}
+
+// The text keeps 8 pixels from the strip (33 - 25) and as many from the item's right edge: the
+// menu is as wide as its longest text needs, and never narrower than 100.
+TEST_F(XPMenuTest, TheMenuIsWideEnoughForItsLongestTextWithItsMarginsOnBothSides) {
+  constexpr int kMargin = 33 - 25;
+  const QString tray[] = {QStringLiteral("显示主界面"), QStringLiteral("开机自动运行"),
+                          QStringLiteral("退出")};
+  const QString longer = QStringLiteral("Start automatically with the desktop");
+  struct Case {
+    const char* name;
+    std::vector<QString> texts;
+  } cases[] = {
+      {"the tray's texts", {tray[0], tray[1], tray[2]}},
+      {"a longer translation", {tray[0], longer, tray[2]}},
+      {"a short text", {tray[2]}},
+  };
+  for (const Case& c : cases) {
+    CXPMenu menu(icons);
+    const QFontMetrics metrics(menu.font());
+    std::vector<tagXPMENUITEM> items;
+    int longest = 0;
+    for (const QString& text : c.texts) {
+      items.push_back({kMissing, kMissing, text});
+      longest = std::max(longest, metrics.horizontalAdvance(text));
+    }
+    for (size_t i = 0; i < items.size(); ++i) {
+      if (i > 0 && i == items.size() - 1) menu.AppendSeparator();
+      menu.AppendItem(static_cast<uint16_t>(i + 1), &items[i]);
+    }
+    EXPECT_EQ(menu.width(), std::max(100, 33 + longest + kMargin) + 2) << c.name;
+    const QImage shown = uitest::Render(menu);
+    for (int i = 0; i < menu.ItemCount(); ++i) {
+      if (menu.IsSeparator(i)) continue;
+      const QRect r = menu.ItemRect(i);
+      EXPECT_EQ(r.width(), menu.width() - 2) << c.name << " item " << i;
+      // Unselected as the menu shows it, and selected as it draws the item.
+      QImage selected = shown.copy();
+      QPainter painter(&selected);
+      menu.DrawItem(painter, r, menu.DataOf(i), true);
+      painter.end();
+      for (const QImage& image : {shown, selected}) {
+        const auto [first, last] =
+            InkColumns(image, r.left() + 25, r.right(), r.top() + 1, r.bottom());
+        ASSERT_LE(first, last) << c.name << " item " << i << ": no text";
+        EXPECT_GE(first, r.left() + 33) << c.name << " item " << i;
+        EXPECT_LE(last, r.right() - kMargin)
+            << c.name << " item " << i << ": " << menu.DataOf(i)->text.toStdString();
+        bool black = false;
+        for (int x = first; x <= last; ++x) {
+          for (int y = r.top(); y <= r.bottom(); ++y) black = black || image.pixel(x, y) == kBlack;
+        }
+        EXPECT_TRUE(black) << c.name << " item " << i;
       }
-      EXPECT_TRUE(black) << text.toStdString() << " selected " << selected;
     }
   }
 }
 
-TEST_F(XPMenuTest, EveryItemMeasures100By22AndSeparatorsAreNeverSelected) {
+TEST_F(XPMenuTest, ItemsMeasureAtLeast100By22AndSeparatorsAreNeverSelected) {
   CXPMenu menu(icons);
   const tagXPMENUITEM a{kIcon, kIcon, QStringLiteral("a")};
   const tagXPMENUITEM b{kIcon, kIcon, QString(200, QChar(u'x'))};
+  const int bWidth = 33 + QFontMetrics(menu.font()).horizontalAdvance(b.text) + 8;
   EXPECT_EQ(menu.MeasureItem(&a), QSize(100, 22));
-  EXPECT_EQ(menu.MeasureItem(&b), QSize(100, 22));
+  EXPECT_EQ(menu.MeasureItem(nullptr), QSize(100, 22));
+  EXPECT_EQ(menu.MeasureItem(&b), QSize(bWidth, 22));
   menu.AppendItem(1, &a);
+  EXPECT_EQ(menu.size(), QSize(102, 24));
   menu.AppendSeparator();
   menu.AppendItem(2, &b);
-  EXPECT_EQ(menu.ItemRect(0).size(), QSize(100, 22));
-  EXPECT_EQ(menu.ItemRect(1).size(), QSize(100, CXPMenu::kSeparatorHeight));
+  EXPECT_EQ(menu.ItemRect(0).size(), QSize(bWidth, 22)) << "as wide as the widest";
+  EXPECT_EQ(menu.ItemRect(1).size(), QSize(bWidth, CXPMenu::kSeparatorHeight));
   EXPECT_EQ(menu.ItemRect(2).top(), menu.ItemRect(1).bottom() + 1);
-  EXPECT_EQ(menu.size(), QSize(102, 22 + CXPMenu::kSeparatorHeight + 22 + 2));
+  EXPECT_EQ(menu.size(), QSize(bWidth + 2, 22 + CXPMenu::kSeparatorHeight + 22 + 2));
+}
+
+// A text wider than the screen: the menu takes the screen's width and the text is cut.
+TEST_F(XPMenuTest, TheMenuIsNeverWiderThanTheScreen) {
+  CXPMenu menu(icons);
+  const tagXPMENUITEM huge{kIcon, kIcon, QString(4000, QChar(u'x'))};
+  menu.AppendItem(1, &huge);
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  ASSERT_NE(screen, nullptr);
+  menu.TrackPopupMenu(screen->geometry().center(), nullptr);
+  uitest::Drain();
+  EXPECT_EQ(menu.width(), screen->geometry().width());
+  EXPECT_EQ(menu.pos().x(), screen->geometry().left());
+  menu.close();
 }
 
 // --- Tracking --------------------------------------------------------------------------------

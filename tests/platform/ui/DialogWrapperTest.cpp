@@ -1,15 +1,29 @@
+#include <sys/time.h>
+
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScrollBar>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QMessageBox>
+#include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
 #include <functional>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
@@ -158,7 +172,7 @@ TEST(FileDialogTest, RealDialogTakesTheOptionsAndGivesTheChosenPath) {
 
   QString suffix, folder;
   QStringList filters;
-  bool save = false, confirms = false;
+  bool save = false, confirms = false, qts = false;
   std::optional<OnModal> actor;
   actor.emplace([&](QWidget* w) {
     auto* dialog = qobject_cast<QFileDialog*>(w);
@@ -168,6 +182,8 @@ TEST(FileDialogTest, RealDialogTakesTheOptionsAndGivesTheChosenPath) {
     filters = dialog->nameFilters();
     save = dialog->acceptMode() == QFileDialog::AcceptSave;
     confirms = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
+    // Qt's own, in the program's language, not the desktop's.
+    qts = dialog->testOption(QFileDialog::DontUseNativeDialog);
     dialog->selectFile(dir.File("Cfg/two.gmp"));
     static_cast<QDialog*>(dialog)->accept();
   });
@@ -177,6 +193,7 @@ TEST(FileDialogTest, RealDialogTakesTheOptionsAndGivesTheChosenPath) {
   EXPECT_EQ(filters, QStringList{"Gaming Mouse Profile(*.gmp) (*.gmp)"});
   EXPECT_TRUE(save);
   EXPECT_TRUE(confirms);
+  EXPECT_TRUE(qts);
   ASSERT_TRUE(chosen.has_value());
   EXPECT_EQ(*chosen, dir.File("Cfg/two.gmp"));
 
@@ -279,6 +296,123 @@ TEST(QtTranslationTest, AMissingFileKeepsQtsEnglishAndQtsOwnGivesChinese) {
   EXPECT_EQ(texts.openButton, QStringLiteral("打开(&O)"));
   // Once per process: a second call keeps the one installed.
   EXPECT_TRUE(ui::InstallQtTranslation(QStringLiteral("zh_CN"), empty.Path()));
+}
+
+// Runs `act` on the file dialog once it shows, as OnModal does but with no time limit of its own:
+// the dialog's folder is read in the background, which on a busy machine may take longer than
+// OnModal allows. `act` must end the dialog.
+class OnFileDialog : public QObject {
+ public:
+  explicit OnFileDialog(std::function<void(QFileDialog*)> act) : act_(std::move(act)) {
+    qApp->installEventFilter(this);
+  }
+  ~OnFileDialog() override { qApp->removeEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* dialog = qobject_cast<QFileDialog*>(watched);
+    if (event->type() == QEvent::Show && dialog) {
+      qApp->removeEventFilter(this);
+      QTimer::singleShot(0, dialog, [this, dialog] { act_(dialog); });
+    }
+    return false;
+  }
+
+ private:
+  std::function<void(QFileDialog*)> act_;
+};
+
+// The file list in the program's language once its translation is installed: the names of a
+// folder's and of files' types, the sizes and the dates, none in English, and none cut: the
+// columns are wide enough for them and the list for its columns.
+TEST(QtTranslationTest, TheFileListShowsTypesSizesAndDatesInTheProgramsLanguage) {
+  ASSERT_TRUE(ui::InstallQtTranslation(QStringLiteral("zh_CN"), ui::QtTranslationsFolder()));
+  uitest::TempDir dir;
+  // Qt's dialog keeps its columns' widths in the user's settings: this one starts afresh.
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.File("settings"));
+  const auto restore = qScopeGuard([] {
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+  });
+  dir.Write("list/blob", std::string("\x00\x01\x02\xff", 4));
+  dir.Write("list/game.exe", "MZ" + std::string(510, '\0'));
+  QDir().mkpath(dir.File("list/sub"));
+  // Enough files for a scroll bar beside the columns.
+  constexpr int kMore = 40;
+  for (int i = 0; i < kMore; ++i)
+    dir.Write(QStringLiteral("list/f%1").arg(i, 2, 10, QChar(u'0')), "");
+  const QDateTime modified(QDate(2024, 3, 7), QTime(8, 30));
+  for (const char* name : {"list/blob", "list/game.exe", "list/sub"}) {
+    const timeval times[2] = {{static_cast<time_t>(modified.toSecsSinceEpoch()), 0},
+                              {static_cast<time_t>(modified.toSecsSinceEpoch()), 0}};
+    ASSERT_EQ(utimes(dir.File(name).toLocal8Bit().constData(), times), 0) << name;
+  }
+  struct Row {
+    QString size, type, date;
+  };
+  // Column 0 names the entry; then its size, type and date.
+  const std::map<QString, Row> expected = {
+      {"sub", {"", "文件夹", "2024/3/7 08:30"}},
+      {"game.exe", {"512 字节", "DOS/Windows 可执行文件", "2024/3/7 08:30"}},
+      {"blob", {"4 字节", "未知", "2024/3/7 08:30"}},
+  };
+  QStringList headers;
+  std::map<QString, Row> shown;
+  bool loaded = false;
+  std::vector<std::string> cut;
+  OnFileDialog actor([&](QFileDialog* w) {
+    const auto end = qScopeGuard([w] { w->reject(); });
+    auto* view = w->findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_NE(view, nullptr);
+    const QAbstractItemModel* model = view->model();
+    const auto text = [&](int row, int column) {
+      return model->index(row, column, view->rootIndex()).data().toString();
+    };
+    // The folder is read in the background, its entries' types after their names.
+    loaded = QTest::qWaitFor(
+        [&] {
+          if (model->rowCount(view->rootIndex()) != 3 + kMore) return false;
+          for (int row = 0; row < 3 + kMore; ++row) {
+            if (text(row, 2).isEmpty()) return false;
+          }
+          return true;
+        },
+        uitest::kWaitMs);
+    for (int column = 0; column < model->columnCount(view->rootIndex()); ++column)
+      headers << model->headerData(column, Qt::Horizontal).toString();
+    for (int row = 0; row < model->rowCount(view->rootIndex()); ++row)
+      shown[text(row, 0)] = {text(row, 1), text(row, 2), text(row, 3)};
+    // A cell's text has the section less a margin on each side, the list its viewport.
+    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    int columns = 0;
+    for (int column = 0; column < view->header()->count(); ++column) {
+      const int room = view->header()->sectionSize(column) - 2 * margin;
+      columns += view->header()->sectionSize(column);
+      for (int row = 0; column > 0 && row < model->rowCount(view->rootIndex()); ++row) {
+        if (view->fontMetrics().horizontalAdvance(text(row, column)) > room)
+          cut.push_back(text(row, column).toStdString());
+      }
+    }
+    // The list lays its rows out after they arrive, and then shows its scroll bar.
+    if (!QTest::qWaitFor([&] { return view->verticalScrollBar()->isVisible(); }, uitest::kWaitMs))
+      cut.push_back("no scroll bar: too few files");
+    if (columns > view->viewport()->width()) cut.push_back("the list's last column");
+  });
+  ui::FileDialogOptions options;
+  options.kind = ui::FileDialogOptions::Kind::Open;
+  options.filter = "所有文件(*)|*|exe file(*.exe)|*.exe|";
+  options.initialFolder = dir.File("list");
+  ui::GetFileName(options);
+  ASSERT_TRUE(loaded) << "the folder's entries did not show";
+  EXPECT_EQ(headers.join(u'|').toStdString(), "名称|体积|类型|修改日期");
+  for (const auto& [name, row] : expected) {
+    ASSERT_TRUE(shown.count(name)) << name.toStdString();
+    const Row& seen = shown[name];
+    EXPECT_EQ(seen.size.toStdString(), row.size.toStdString()) << name.toStdString();
+    EXPECT_EQ(seen.type.toStdString(), row.type.toStdString()) << name.toStdString();
+    EXPECT_EQ(seen.date.toStdString(), row.date.toStdString()) << name.toStdString();
+  }
+  EXPECT_TRUE(cut.empty()) << "cut: " << testing::PrintToString(cut);
 }
 
 }  // namespace
