@@ -14,9 +14,6 @@ namespace pages {
 
 // The rows' caption height, the image button's own.
 inline constexpr int kRowFontHeight = 12;
-// The default skin draws its rows' arrow within their rightmost kRowArrowWidth pixels. The
-// program itself reads each skin's arrow off the rows' faces (MeasureRowTextArea).
-inline constexpr int kRowArrowWidth = 16;
 
 // Where a row's text may be drawn: the columns [left, right) of the row.
 struct RowTextArea {

@@ -136,8 +136,9 @@ TEST_F(ScreensX11Test, EveryWindowAsANewUserSeesIt) {
   const uitest::TextInk ink(shown, longFace);
   EXPECT_TRUE(ink.EndsInEllipsis(kEllipsisTail))
       << "see Screen_Row_LongMacroName.png";
-  const QRect arrow(longRow.width() - pages::kRowArrowWidth, 0, pages::kRowArrowWidth,
-                    longRow.height());
+  // The default skin draws its rows' arrow within their rightmost 16 pixels.
+  constexpr int kArrowWidth = 16;
+  const QRect arrow(longRow.width() - kArrowWidth, 0, kArrowWidth, longRow.height());
   const QImage shortShown = Settled(shortRow.translated(main_.topLeft()));
   EXPECT_TRUE(shown.copy(arrow) == longFace.copy(arrow)) << "the arrow is drawn over";
   EXPECT_TRUE(shortShown.copy(arrow) == sheet.copy(shortRow).copy(arrow))
