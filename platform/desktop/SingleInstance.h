@@ -14,9 +14,9 @@
 // The running instance holds an exclusive lock on "<name>.lock" from its start: a lock of its
 // open file description (F_OFD_SETLK), which the kernel drops when the process ends, however it
 // ends. Others look at the lock without taking it (F_OFD_GETLK), so that looking never makes it
-// seem held to an instance starting at that moment. Once its main window has
-// finished initialising it publishes a local socket "<name>.socket" beside the lock, served on a
-// thread of its own, and withdraws it when the window goes. Both live in a folder private to
+// seem held to an instance starting at that moment. Once its main window has finished
+// initialising it publishes a local socket "<name>.socket" beside the lock, served on a thread
+// of its own, and withdraws it when the window goes. Both live in a folder private to
 // the user (mode 0700; the socket 0600): $XDG_RUNTIME_DIR/Kavrin-DireZerud, or
 // /tmp/Kavrin-DireZerud-<uid> when $XDG_RUNTIME_DIR is not usable.
 //
