@@ -3,7 +3,10 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "platform/desktop/Autostart.h"
 #include "platform/desktop/PointerSettings.h"
@@ -37,6 +40,41 @@ int ImageDecodeThreads() {
   return *end == '\0' && count >= 0 ? static_cast<int>(std::min(count, 64L)) : -1;
 }
 
+// The message handler that was in place before the application began to connect.
+std::atomic<QtMessageHandler> g_handlerBeforeConnecting{nullptr};
+// Set on the thread that makes the application, while it makes it.
+thread_local bool t_connecting = false;
+
+// Qt ends a process whose application cannot reach the display with an abort. The program says
+// so in its own words and ends with exit code 1 instead; nothing has touched the mouse yet.
+// Every other message goes on to the handler before.
+void EndWithoutDisplay(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (type != QtFatalMsg || !t_connecting) {
+    g_handlerBeforeConnecting.load()(type, context, text);
+    return;
+  }
+  std::string names;
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == '\0') continue;
+    names += (names.empty() ? "" : ", ") + std::string(name) + "=\"" + value + "\"";
+  }
+  std::fprintf(stderr, "Cannot connect to the display (%s); the program ends.\n",
+               names.empty() ? "neither DISPLAY nor WAYLAND_DISPLAY is set" : names.c_str());
+  std::fflush(nullptr);
+  std::_Exit(1);
+}
+
+// The application, connected to the display; a process that cannot reach it ends here.
+std::unique_ptr<QApplication> ConnectToDisplay(int& argc, char** argv) {
+  g_handlerBeforeConnecting = qInstallMessageHandler(&EndWithoutDisplay);
+  t_connecting = true;
+  auto application = std::make_unique<QApplication>(argc, argv);
+  t_connecting = false;
+  qInstallMessageHandler(g_handlerBeforeConnecting.load());
+  return application;
+}
+
 }  // namespace
 
 CKavrinDireZerudApp::CKavrinDireZerudApp(Options options) : options_(std::move(options)) {
@@ -50,11 +88,14 @@ bool CKavrinDireZerudApp::InitInstance(int& argc, char** argv) {
   instance_ = std::make_unique<desktop::SingleInstance>(options_.instanceName, options_.instance);
   outcome_ = instance_->Start(commandLine);
   if (!outcome_.Runs()) return false;
-  // The skin's images are decoded and the mouse is read while the application connects to the
-  // display and the window is made, instead of after.
+  // The skin's images are decoded while the application connects to the display and the window
+  // is made, instead of after.
   imagePrefetch_ = CKavrinDireZerudDlg::StartImageDecoding(WindowOptions());
+  if (!QCoreApplication::instance()) application_ = ConnectToDisplay(argc, argv);
+  // The mouse is read once the display has been reached: a start that cannot reach it has ended
+  // above, before any command could leave the mouse's controller in test mode. The application
+  // has set the process's locale by now, which the read must not run beside.
   mouse_ = CKavrinDireZerudDlg::StartMouse(WindowOptions());
-  if (!QCoreApplication::instance()) application_ = std::make_unique<QApplication>(argc, argv);
   return InitInstance(commandLine);
 }
 

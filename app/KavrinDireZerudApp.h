@@ -32,8 +32,9 @@ class CKavrinDireZerudApp {
   // True to run the message loop, false to end at once (another instance runs, or "exit" with
   // nothing to stop). The QApplication is created here, after the single-instance step, when
   // none exists yet: a process that only passes a request on never connects to the display.
-  // The skin's images begin to be decoded on worker threads before it connects, and the mouse
-  // to be read.
+  // The skin's images begin to be decoded on worker threads before it connects; the mouse is
+  // read only once it has connected. A process that cannot reach the display ends in here, with
+  // a line on standard error and exit code 1, before anything was sent to the mouse.
   // `argc` and `argv` must outlive the application object.
   bool InitInstance(int& argc, char** argv);
   // The same with the command line given as the text after the program name, for a process

@@ -1,6 +1,11 @@
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -42,6 +47,24 @@ std::optional<uint32_t> ParseDeviceId(const char* text) {
   return value;
 }
 
+// Appends a line for each command the mouse answers to the file at `path`, written at once so
+// that it survives any end of the process. The file stays open until the process ends.
+void LogAnsweredCommands(SimulatedMouse& mouse, const char* path) {
+  const int fd = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    std::fprintf(stderr, "simulated mouse: cannot write the command log %s: %s\n", path,
+                 std::strerror(errno));
+    return;
+  }
+  mouse.SetReplyHook([fd](uint8_t command) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    const char line[3] = {kHex[command >> 4], kHex[command & 0x0F], '\n'};
+    if (::write(fd, line, sizeof line) < 0) {
+      // The log is for looking on; a failed write leaves the mouse as it is.
+    }
+  });
+}
+
 }  // namespace
 
 bool SimulatedMouseRequested() {
@@ -79,6 +102,8 @@ bool InstallSimulatedBackendIfRequested(const SimulatedMouse::PersistentState& n
     const char* controlPath = std::getenv(kSimulatedMouseControlVariable);
     if (controlPath && *controlPath)
       g_control.store(new SimulatedMouseControl(controlPath, backend->Mouse()));
+    const char* logPath = std::getenv("KDZ_SIMULATED_MOUSE_LOG");
+    if (logPath && *logPath) LogAnsweredCommands(backend->Mouse(), logPath);
     g_installed.store(backend);
     hid::SetDefaultBackend(backend);
   });

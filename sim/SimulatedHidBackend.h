@@ -87,7 +87,10 @@ uint32_t SimulatedDeviceIdFromEnvironment();
 // mouse takes its flash and configuration from it instead, when the file is there and usable,
 // and saves them there after every change (SimulatedMouseStateFile). When
 // KDZ_SIMULATED_MOUSE_CONTROL names a path, the mouse is driven through the control pipe there
-// (SimulatedMouseControl). True when it did; later calls do nothing more and give the same answer.
+// (SimulatedMouseControl). When KDZ_SIMULATED_MOUSE_LOG names a file, the mouse appends one line
+// to it for each command it answers: the command byte in two hexadecimal digits (what a process
+// sent its mouse stays readable after the process has gone, however it ended). True when it did;
+// later calls do nothing more and give the same answer.
 bool InstallSimulatedBackendIfRequested(const SimulatedMouse::PersistentState& newMouse);
 
 // The backend installed by InstallSimulatedBackendIfRequested, or null.

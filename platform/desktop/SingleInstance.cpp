@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
-#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -88,6 +87,24 @@ bool MakeAddress(const std::string& path, sockaddr_un& address) {
   return true;
 }
 
+// The instance lock: a write lock of the whole file, owned by the open file description.
+struct flock WholeFileLock() {
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 0;
+  lock.l_len = 0;
+  return lock;
+}
+
+// Takes the instance lock on `fd` without waiting; false (errno EAGAIN) while another holds it.
+bool TakeInstanceLock(int fd) {
+  struct flock lock = WholeFileLock();
+  if (::fcntl(fd, F_OFD_SETLK, &lock) == 0) return true;
+  if (errno == EACCES) errno = EAGAIN;
+  return false;
+}
+
 bool UsableName(const std::string& name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
 }
@@ -111,6 +128,12 @@ StartSwitches ParseStartSwitches(std::string_view commandLine) {
   s.exit = lower.find("exit") != std::string::npos;
   s.silent = lower.find("/s") != std::string::npos;
   return s;
+}
+
+std::optional<bool> InstanceLockHeld(int fd) {
+  struct flock lock = WholeFileLock();
+  if (::fcntl(fd, F_OFD_GETLK, &lock) != 0) return std::nullopt;
+  return lock.l_type != F_UNLCK;
 }
 
 StartAction DecideStart(bool peerRunning, bool peerPublished, const StartSwitches& switches) {
@@ -188,22 +211,25 @@ bool SingleInstance::EnsureFolder() {
 SingleInstance::StartOutcome SingleInstance::Start(std::string_view commandLine) {
   const StartSwitches switches = ParseStartSwitches(commandLine);
   StartOutcome outcome;
-  bool peerRunning = false;
+  // The lock file of the running instance, kept open to see it end.
+  int peerFd = -1;
   if (lockFd_ < 0) {
     if (EnsureFolder()) {
       const int fd = ::open(LockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-      if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      if (fd >= 0 && TakeInstanceLock(fd)) {
         lockFd_ = fd;
       } else {
-        peerRunning = fd >= 0 && errno == EWOULDBLOCK;
-        if (!peerRunning)
+        if (fd >= 0 && errno == EAGAIN) {
+          peerFd = fd;
+        } else {
           std::fprintf(stderr, "Cannot lock %s: %s; running without the single-instance guard\n",
                        LockPath().c_str(), std::strerror(errno));
-        if (fd >= 0) ::close(fd);
+          if (fd >= 0) ::close(fd);
+        }
       }
     }
   }
-  if (!peerRunning) {
+  if (peerFd < 0) {
     outcome.action = DecideStart(false, false, switches);
     return outcome;
   }
@@ -213,39 +239,41 @@ SingleInstance::StartOutcome SingleInstance::Start(std::string_view commandLine)
                                                          : InstanceRequest::Activate);
   outcome.action = outcome.sent == SendResult::NotPublished ? DecideStart(true, false, switches)
                                                             : wouldSend;
-  if (outcome.action == StartAction::SendExit) {
+  if (switches.exit) {
+    outcome.exitAsked = true;
     // An answer tells that the request is queued, not that it is carried out: the running
-    // instance may be busy (an Apply) for a while before it ends.
+    // instance may be busy (an Apply) for a while before it ends. One still initialising (its
+    // start-up message boxes included) takes no request and is left alone, but "exit" says
+    // done only once it has ended, as it may by itself.
     if (outcome.sent == SendResult::Refused) {
       std::fprintf(stderr, "The running instance refused to exit\n");
-    } else if (!(outcome.peerEnded = WaitForRelease())) {
-      std::fprintf(stderr, "The running instance has not ended within %u ms; it still holds %s\n",
-                   static_cast<unsigned>(exitWaitMs_), LockPath().c_str());
+    } else if (!(outcome.peerEnded = WaitForRelease(peerFd))) {
+      if (outcome.sent == SendResult::NotPublished)
+        std::fprintf(stderr,
+                     "The running instance is still starting and takes no request; it has not "
+                     "ended within %u ms\n",
+                     static_cast<unsigned>(exitWaitMs_));
+      else
+        std::fprintf(stderr,
+                     "The running instance has not ended within %u ms; it still holds %s\n",
+                     static_cast<unsigned>(exitWaitMs_), LockPath().c_str());
     }
   }
+  ::close(peerFd);
   return outcome;
 }
 
-bool SingleInstance::WaitForRelease() const {
-  const int fd = ::open(LockPath().c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-  // A lock file removed meanwhile holds no later start back.
-  if (fd < 0) return errno == ENOENT;
+bool SingleInstance::WaitForRelease(int fd) const {
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(exitWaitMs_);
-  bool released = false;
   for (;;) {
-    // The probe takes the lock and lets it go at once: this process only passes "exit" on.
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-      ::flock(fd, LOCK_UN);
-      released = true;
-      break;
-    }
-    if (errno != EWOULDBLOCK && errno != EINTR) break;
+    // Looking does not take the lock, so an instance starting meanwhile is never turned away.
+    const std::optional<bool> held = InstanceLockHeld(fd);
+    if (!held) return false;
+    if (!*held) return true;
     const int left = RemainingMs(deadline);
-    if (left == 0) break;
+    if (left == 0) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(std::min(left, kReleaseProbeMs)));
   }
-  ::close(fd);
-  return released;
 }
 
 SingleInstance::SendResult SingleInstance::Send(InstanceRequest request) {

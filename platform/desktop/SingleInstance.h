@@ -4,16 +4,19 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
 
 // One running instance per executable name, and the two requests a later start can make of it.
 //
-// The running instance holds an exclusive lock (flock) on "<name>.lock" from its start; the
-// kernel drops the lock when the process ends, however it ends. Once its main window has
-// finished initialising it publishes a local socket "<name>.socket" beside the lock, served on a
-// thread of its own, and withdraws it when the window goes. Both live in a folder private to
+// The running instance holds an exclusive lock on "<name>.lock" from its start: a lock of its
+// open file description (F_OFD_SETLK), which the kernel drops when the process ends, however it
+// ends. Others look at the lock without taking it (F_OFD_GETLK), so that looking never makes it
+// seem held to an instance starting at that moment. Once its main window has finished
+// initialising it publishes a local socket "<name>.socket" beside the lock, served on a thread
+// of its own, and withdraws it when the window goes. Both live in a folder private to
 // the user (mode 0700; the socket 0600): $XDG_RUNTIME_DIR/Kavrin-DireZerud, or
 // /tmp/Kavrin-DireZerud-<uid> when $XDG_RUNTIME_DIR is not usable.
 //
@@ -22,7 +25,8 @@
 // instance refused); then it quits. After "exit" it also waits, bounded, until the running
 // instance has ended (released the lock), so that a start right after it is the only instance.
 // No socket to connect to (the running instance is still initialising, or its window is gone)
-// means: quit without any effect on it.
+// means: quit without any effect on it; "exit" then still waits for the running instance to
+// end, and says so when it has not.
 namespace desktop {
 
 struct StartSwitches {
@@ -66,6 +70,11 @@ std::string ExecutableBaseName();
 // The folder of the lock and the socket (see above); empty when there is none.
 std::string DefaultInstanceFolder();
 
+// Whether an open file description other than that of `fd` holds the instance lock of the file
+// open as `fd`; empty when it cannot be told. Only looks: the lock is never taken, not even for
+// an instant.
+std::optional<bool> InstanceLockHeld(int fd);
+
 class SingleInstance {
  public:
   struct Options {
@@ -84,10 +93,13 @@ class SingleInstance {
   struct StartOutcome {
     StartAction action = StartAction::Run;
     SendResult sent = SendResult::NotPublished;  // for SendExit and SendActivate
-    bool peerEnded = false;  // for SendExit: the running instance released the lock in time
+    // "exit" met a running instance, whether or not it could be sent to it.
+    bool exitAsked = false;
+    bool peerEnded = false;  // after exitAsked: the running instance released the lock in time
     bool Runs() const { return action == StartAction::Run || action == StartAction::RunHidden; }
-    // "exit" was sent, but the running instance refused it or has not ended.
-    bool ExitFailed() const { return action == StartAction::SendExit && !peerEnded; }
+    // "exit" met a running instance that refused it, could not take it (still initialising) or
+    // has not ended.
+    bool ExitFailed() const { return exitAsked && !peerEnded; }
   };
 
   // Runs on the server thread for a command the running instance must carry out. It must not
@@ -104,7 +116,8 @@ class SingleInstance {
 
   // The start-up step: takes the lock when no other instance holds it; otherwise sends the
   // request the command line asks for and waits for the answer, and after "exit" for the
-  // running instance to end; an "exit" that does not end it is told on standard error. When the
+  // running instance to end (also when it could not be sent: an instance still initialising
+  // takes no request); an "exit" that does not end it is told on standard error. When the
   // lock cannot be had for another reason (no private folder), this process runs without the
   // single-instance guard, with a line on standard error.
   StartOutcome Start(std::string_view commandLine);
@@ -132,8 +145,9 @@ class SingleInstance {
  private:
   // Makes the private folder; false (with a line on standard error) when it is not safe.
   bool EnsureFolder();
-  // True once no process holds the lock any more, within exitWaitMs.
-  bool WaitForRelease() const;
+  // True once no process holds the lock of the lock file open as `fd` any more, within
+  // exitWaitMs. The file that was locked is looked at, also when its name has been removed.
+  bool WaitForRelease(int fd) const;
   void Serve();
   void HandleConnection(int fd);
 

@@ -51,22 +51,27 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<SwitchCase>& info) { return std::string(info.param.name); });
 
 // The process's exit code after "exit": 0 when there is nothing to stop, 1 when the running
-// instance takes the request on but has not ended within the wait.
+// instance takes the request on but has not ended within the wait, or is still initialising and
+// takes no request.
 TEST_F(AppFixture, ExitEndsWithOneWhenTheRunningInstanceDoesNotEnd) {
   const struct {
     const char* what;
     bool running;
+    bool published;
     int code;
   } cases[] = {
-      {"nothing to stop", false, 0},
-      {"the running instance does not end", true, 1},
+      {"nothing to stop", false, false, 0},
+      {"the running instance does not end", true, true, 1},
+      {"the running instance is still initialising", true, false, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     desktop::SingleInstance running("kdz-app-test", {data / "run"});
     if (c.running) {
       ASSERT_TRUE(running.Start("").Runs());
-      ASSERT_TRUE(running.Publish([](desktop::InstanceCommand) { return true; }));
+      if (c.published) {
+        ASSERT_TRUE(running.Publish([](desktop::InstanceCommand) { return true; }));
+      }
     }
     CKavrinDireZerudApp::Options options;
     options.instance.folder = data / "run";
@@ -77,6 +82,37 @@ TEST_F(AppFixture, ExitEndsWithOneWhenTheRunningInstanceDoesNotEnd) {
     EXPECT_FALSE(app.InitInstance("exit"));
     EXPECT_EQ(app.ExitInstance(), c.code);
   }
+}
+
+// "exit" while the program waits in its start-up box (a damaged background): the program is left
+// alone, as any instance still initialising is, and "exit" ends with 1 and a line, not with 0 as
+// if the program had ended.
+TEST_F(AppFixture, ExitWhileTheProgramShowsItsStartUpBoxEndsWithOneAndALine) {
+  programFolder = CopyProgramFolder();
+  std::filesystem::remove(programFolder + "/Skin/MainWindow_BackGround.png");
+  CKavrinDireZerudApp::Options options;
+  options.instance.folder = data / "run";
+  options.instance.exitWaitMs = 100;
+  options.instanceName = "kdz-app-test";
+  options.window = WindowOptions();
+  int exitCode = -1;
+  std::string said;
+  onBox = [&](const QString&) {
+    CKavrinDireZerudApp exit(options);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(exit.InitInstance("exit"));
+    exitCode = exit.ExitInstance();
+    said = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(exits.empty()) << "the program in its box is left alone";
+  };
+  CKavrinDireZerudApp app(options);
+  app.InitInstance("");
+  EXPECT_EQ(boxes, std::vector<QString>{Text(kSkinFailedText)});
+  EXPECT_EQ(exitCode, 1);
+  EXPECT_NE(said.find("has not ended"), std::string::npos) << said;
+  // The box closed, the program ends as it always did.
+  EXPECT_EQ(exits, std::vector<int>{0});
+  app.ExitInstance();
 }
 
 }  // namespace

@@ -1,13 +1,14 @@
 // What the program begins before it connects to the display: the skin's images are decoded while
-// no QApplication exists yet and while it is being made, the same as decoded after, and the
-// mouse is read; the main window that the application then makes takes both over, so each
-// image file and the mouse are read once.
+// no QApplication exists yet and while it is being made, the same as decoded after. The mouse is
+// read only once the application exists. The main window that the application then makes takes
+// both over, so each image file and the mouse are read once.
 // The main of these tests makes no application (WithoutApplicationMain.cpp). Label "startup":
 // these also run under ThreadSanitizer.
 #include <QApplication>
 #include <QCoreApplication>
 #include <QTest>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -91,10 +92,17 @@ TEST(BeforeApplicationTest, ImagesDecodedWhileTheApplicationIsMadeEqualThoseDeco
   }
 }
 
-// The application begins decoding and reading the mouse before it makes its QApplication, and
-// its main window takes both over instead of beginning its own.
-TEST_F(AppFixture, TheWindowTakesOverWhatTheProgramBeganBeforeTheApplication) {
+// The application begins decoding before it makes its QApplication and reading the mouse once the
+// QApplication exists (connected to the display, its locale set), and its main window takes both
+// over instead of beginning its own.
+TEST_F(AppFixture, TheWindowTakesOverWhatTheProgramBeganAroundTheApplication) {
   ASSERT_EQ(QCoreApplication::instance(), nullptr);
+  // Looked at by the first command the mouse answers, on the thread that sent it.
+  std::atomic<int> commands{0};
+  std::atomic<bool> applicationAtFirstCommand{false};
+  backend.Mouse().SetReplyHook([&](uint8_t) {
+    if (commands++ == 0) applicationAtFirstCommand = QCoreApplication::instance() != nullptr;
+  });
   programFolder = CopyProgramFolder();
   OpenCounter counter(programFolder + "/Skin");
   ASSERT_TRUE(counter.Watching());
@@ -118,13 +126,17 @@ TEST_F(AppFixture, TheWindowTakesOverWhatTheProgramBeganBeforeTheApplication) {
   EXPECT_EQ(opened.count("MainWindow_BackGround.png"), 1u);
   EXPECT_EQ(opened.count("LightSetting_Normal.png"), 1u);
   for (const auto& [file, times] : opened) EXPECT_EQ(times, 1) << file;
-  // One read of the mouse, and one connection to it: the window's.
+  // One read of the mouse, begun after the application was made, and one connection to it: the
+  // window's.
+  EXPECT_GT(commands.load(), 0);
+  EXPECT_TRUE(applicationAtFirstCommand.load());
   EXPECT_EQ(Commands(sim::CMD_DPI), 1);
   EXPECT_EQ(window->GetProp(u"IsMyDeivce"), 1u);
   ASSERT_TRUE(window->Device().IsOpen());
   window->Device().Close();
   EXPECT_EQ(backend.OpenHandleCount(sim::kMousePath), 0);
   app.ExitInstance();
+  backend.Mouse().SetReplyHook(nullptr);
 }
 
 }  // namespace

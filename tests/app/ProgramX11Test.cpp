@@ -1,11 +1,19 @@
 // The built program with the simulated mouse on an X server of the test's own: it starts, shows
 // its shaped main window (captured under the build folder), a click on Apply finds the new mouse
 // holding the factory settings already, and a second start with "exit" ends it with exit code 0.
+// Started where no display can be reached, it ends with a line and exit code 1 before it has sent
+// the mouse anything.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QString>
 
+#include <cstddef>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -38,9 +46,16 @@ class ProgramTest : public ::testing::Test {
     ASSERT_TRUE(server_.Problem().empty()) << server_.Problem();
     ASSERT_TRUE(session_.Ok());
     folder_ = session_.Folder();
+    session_.SetEnv("KDZ_SIMULATED_MOUSE_LOG", CommandLogPath());
   }
 
   std::string StatePath() const { return session_.StatePath(); }
+  // The commands the simulated mouse answered, one command byte a line.
+  std::string CommandLogPath() const { return folder_ + "/commands.log"; }
+  std::string CommandLog() const {
+    std::ifstream in(CommandLogPath());
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
   Child Start(std::vector<std::string> args = {}) { return session_.Start(KDZ_PROGRAM, args); }
   std::string Log() const { return session_.Log(); }
 
@@ -83,6 +98,12 @@ TEST_F(ProgramTest, ShowsTheMainWindowAppliesAndEndsOnALaterExit) {
   EXPECT_EQ(shot.pixel(0, 0), qRgb(255, 255, 255)) << "the cut corner shows the root window";
   EXPECT_EQ(shot.pixel(645, 330), background.pixel(645, 330)) << "beside the pages";
 
+  // The start-up read the mouse, from test mode back to normal mode (20 84 ... 20 80), and the
+  // command log shows it.
+  const std::string commands = CommandLog();
+  EXPECT_NE(commands.find("20\n02\n"), std::string::npos) << commands.substr(0, 200);
+  EXPECT_NE(commands.find("02\n20\n"), std::string::npos) << commands.substr(0, 200);
+
   // Qt splits the fills of a whole window's paint over the threads of its pool: idle, they end
   // within seconds instead of lingering for half a minute.
   EXPECT_TRUE(WaitFor([&] { return PoolThreads(program.Pid()) == 0; }, 15000))
@@ -107,6 +128,112 @@ TEST_F(ProgramTest, ShowsTheMainWindowAppliesAndEndsOnALaterExit) {
   Child second = Start({"exit"});
   EXPECT_EQ(second.Wait(10000), std::optional<int>(0));
   EXPECT_EQ(program.Wait(10000), std::optional<int>(0)) << Log();
+}
+
+// An X display that takes connections in and never answers them: a client hangs in its
+// connection until Drop, when its connection fails. It listens on the abstract socket the X
+// client library tries first, for a display number that no server of this machine has taken.
+class SilentDisplay {
+ public:
+  SilentDisplay() {
+    for (int n = 7000; n < 8000 && listener_ < 0; ++n) {
+      if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n))) continue;
+      const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      const std::string name = "/tmp/.X11-unix/X" + std::to_string(n);
+      std::memcpy(address.sun_path + 1, name.data(), name.size());  // abstract: leading 0
+      const socklen_t length = offsetof(sockaddr_un, sun_path) + 1 + name.size();
+      if (::bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 && ::listen(fd, 4) == 0) {
+        listener_ = fd;
+        display_ = ":" + std::to_string(n);
+      } else {
+        ::close(fd);
+      }
+    }
+  }
+  ~SilentDisplay() {
+    Drop();
+    if (listener_ >= 0) ::close(listener_);
+  }
+  SilentDisplay(const SilentDisplay&) = delete;
+  SilentDisplay& operator=(const SilentDisplay&) = delete;
+
+  // ":N"; empty when no number was free.
+  const std::string& Display() const { return display_; }
+  // Waits up to `timeoutMs` for a client to connect; true once one has.
+  bool Accept(int timeoutMs) {
+    pollfd p{listener_, POLLIN, 0};
+    if (listener_ < 0 || ::poll(&p, 1, timeoutMs) != 1) return false;
+    client_ = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    return client_ >= 0;
+  }
+  // Ends the client's connection without an answer.
+  void Drop() {
+    if (client_ >= 0) ::close(client_);
+    client_ = -1;
+  }
+
+ private:
+  int listener_ = -1;
+  int client_ = -1;
+  std::string display_;
+};
+
+// A display number that no X server of this machine has taken.
+std::string UnusedDisplay() {
+  for (int n = 8000;; ++n) {
+    const std::string number = std::to_string(n);
+    if (!std::filesystem::exists("/tmp/.X11-unix/X" + number) &&
+        !std::filesystem::exists("/tmp/.X" + number + "-lock"))
+      return ":" + number;
+  }
+}
+
+// Where the display cannot be reached, the program ends in its own words with exit code 1 (not
+// with Qt's abort) before it has sent the mouse a single command: a read of the mouse cut short
+// would leave the controller in test mode. A display that takes the connection in and fails it
+// only later (held here until the mouse would have been read several times over) shows that the
+// mouse waits for the connection; no server, or no display named at all, fail it at once.
+TEST(ProgramWithoutDisplayTest, EndsWithALineAndCodeOneBeforeTouchingTheMouse) {
+  SilentDisplay silent;
+  ASSERT_FALSE(silent.Display().empty());
+  const struct {
+    const char* what;
+    std::string display;
+    bool silent;
+  } cases[] = {{"a display that fails the connection later", silent.Display(), true},
+               {"a display that no server serves", UnusedDisplay(), false},
+               {"no display named", "", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    apptest::ProgramSession session(c.display);
+    ASSERT_TRUE(session.Ok());
+    const std::string commandLog = session.Folder() + "/commands.log";
+    session.SetEnv("KDZ_SIMULATED_MOUSE_LOG", commandLog);
+    session.SetEnv("XAUTHORITY", session.Folder() + "/no-xauthority");
+    Child program = session.Start(KDZ_PROGRAM);
+    const auto commandsSent = [&] {
+      std::error_code ec;
+      return std::filesystem::file_size(commandLog, ec) > 0 && !ec;
+    };
+    if (c.silent) {
+      ASSERT_TRUE(silent.Accept(20000)) << "the program never connected; log:\n" << session.Log();
+      // The whole read of the mouse takes a few milliseconds; one begun beside the connection
+      // shows in the log within the second.
+      EXPECT_FALSE(WaitFor(commandsSent, 1000)) << "the mouse was read before the display answered";
+      silent.Drop();
+    }
+    const std::optional<int> code = program.Wait(20000);
+    ASSERT_TRUE(code.has_value()) << "still running; log:\n" << session.Log();
+    EXPECT_EQ(*code, 1) << session.Log();
+    EXPECT_NE(session.Log().find("Cannot connect to the display"), std::string::npos)
+        << session.Log();
+    // The log file is made with the mouse and stays empty: no command was answered.
+    ASSERT_TRUE(std::filesystem::exists(commandLog));
+    EXPECT_FALSE(commandsSent());
+    EXPECT_FALSE(std::filesystem::exists(session.StatePath())) << "the mouse was changed";
+  }
 }
 
 TEST_F(ProgramTest, ExitWithNothingRunningEndsAtOnceWithoutAWindow) {

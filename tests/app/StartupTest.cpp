@@ -1,11 +1,16 @@
 // The start-up's images: decoded ahead on worker threads they are the same as decoded one by
-// one, and the main window with its pages reads each image file of its skin once. Label
-// "startup": these also run under ThreadSanitizer.
+// one, and the main window with its pages reads each image file of its skin once. The start-up
+// device thread: one read of the mouse however often it is started, and never left inside its
+// test-mode bracket. Label "startup": these also run under ThreadSanitizer.
 #include <QTest>
 
+#include <chrono>
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <string>
 
+#include "app/MouseStartup.h"
 #include "platform/ui/ImageFile.h"
 #include "platform/ui/ImagePrefetch.h"
 #include "tests/app/AppFixture.h"
@@ -84,6 +89,84 @@ TEST_F(AppFixture, ThePagesSkinnedAfterTheFirstPaintAreDecodedAfterIt) {
   }
   ASSERT_TRUE(QTest::qWaitFor([&] { return counter.Opens("LightSetting_Normal.png") == 1; },
                               uitest::kWaitMs));
+}
+
+class MouseStartupTest : public AppFixture {
+ protected:
+  // The mouse's switches to test mode (20 84) and back to normal mode (20 80).
+  int ModeSwitches(uint8_t mode) {
+    int n = 0;
+    for (const sim::Report& r : backend.Mouse().CommandLog())
+      n += r[1] == sim::CMD_MODE_INFO && r[2] == mode ? 1 : 0;
+    return n;
+  }
+  static constexpr uint8_t kTestMode = 0x84;
+  static constexpr uint8_t kNormalMode = 0x80;
+};
+
+// A second Start, also while the first read is under way, begins no second device thread: the
+// mouse is opened and read once, in one test-mode bracket.
+TEST_F(MouseStartupTest, ASecondStartBeginsNoSecondRead) {
+  MouseStartup mouse(&backend, 300);
+  mouse.Start();
+  mouse.Start();
+  EXPECT_TRUE(mouse.Started());
+  mouse.Join();
+  EXPECT_FALSE(mouse.Pending());
+  mouse.Start();
+  mouse.Join();
+  EXPECT_EQ(ModeSwitches(kTestMode), 1);
+  EXPECT_EQ(ModeSwitches(kNormalMode), 1);
+  EXPECT_EQ(Commands(sim::CMD_DPI), 1);
+  EXPECT_FALSE(backend.Mouse().InTestMode());
+}
+
+// Join and the destructor of a MouseStartup never started return at once, and nothing has been
+// sent to the mouse.
+TEST_F(MouseStartupTest, JoinWithoutAStartReturnsAtOnceAndTouchesNothing) {
+  {
+    MouseStartup mouse(&backend, 300);
+    mouse.Join();
+    EXPECT_FALSE(mouse.Started());
+    EXPECT_FALSE(mouse.Pending());
+    EXPECT_FALSE(mouse.comm.IsOpen());
+  }
+  EXPECT_TRUE(backend.Mouse().CommandLog().empty());
+  EXPECT_EQ(backend.OpenHandleCount(sim::kMousePath), 0);
+}
+
+// Destroyed while its thread is inside the test-mode bracket, a MouseStartup waits for the read
+// to end: the mouse is back in normal mode and its handle closed once it has gone.
+TEST_F(MouseStartupTest, TheDestructorWaitsForTheReadToEnd) {
+  // The device thread stops at its first flash read's reply until the destruction begins.
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool inBracket = false;
+  bool destroying = false;
+  backend.Mouse().SetReplyHook([&](uint8_t command) {
+    if (command != sim::CMD_FLASH_READ) return;
+    std::unique_lock<std::mutex> lock(mutex);
+    if (inBracket) return;
+    inBracket = true;
+    changed.notify_all();
+    changed.wait_for(lock, std::chrono::milliseconds(uitest::kWaitMs), [&] { return destroying; });
+  });
+  auto mouse = std::make_unique<MouseStartup>(&backend, 300);
+  mouse->Start();
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, std::chrono::milliseconds(uitest::kWaitMs),
+                                 [&] { return inBracket; }));
+    EXPECT_TRUE(backend.Mouse().InTestMode());
+    destroying = true;
+    changed.notify_all();
+  }
+  mouse.reset();
+  EXPECT_FALSE(backend.Mouse().InTestMode());
+  EXPECT_EQ(ModeSwitches(kNormalMode), 1);
+  EXPECT_EQ(Commands(sim::CMD_DPI), 1) << "the read went on to the configuration";
+  EXPECT_EQ(backend.OpenHandleCount(sim::kMousePath), 0);
+  backend.Mouse().SetReplyHook(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(DecodeThreads, StartupTest, ::testing::Values(0, 4),

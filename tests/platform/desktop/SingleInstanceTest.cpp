@@ -1,5 +1,6 @@
 #include "platform/desktop/SingleInstance.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -16,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -102,12 +104,16 @@ TEST_F(SingleInstanceTest, SecondStartReachesThePublishedInstance) {
   ASSERT_EQ(first.Start("").action, StartAction::Run);
   ASSERT_TRUE(first.HoldsLock());
 
-  // Still initialising: nothing published, the second start quits with no effect.
-  SingleInstance early("kdz", Options());
+  // Still initialising: nothing published, the second start quits with no effect on it. An
+  // "exit" says that the running instance has not ended.
+  SingleInstance early("kdz", Options(2000, /*exitWaitMs=*/100));
+  EXPECT_EQ(early.Start("").action, StartAction::Quit);
   const SingleInstance::StartOutcome quiet = early.Start("exit");
   EXPECT_EQ(quiet.action, StartAction::Quit);
   EXPECT_EQ(quiet.sent, SendResult::NotPublished);
   EXPECT_FALSE(quiet.Runs());
+  EXPECT_TRUE(quiet.ExitFailed());
+  EXPECT_TRUE(first.HoldsLock());
 
   Recorder recorder;
   ASSERT_TRUE(first.Publish(recorder.Handler()));
@@ -319,35 +325,57 @@ TEST_F(SingleInstanceTest, ExitReachesAnotherProcessAndWhatItLeavesBlocksNothing
 
 // "exit" returns once the running instance has ended, not when it has taken the request on: an
 // instance that is busy (an Apply) ends a while after its answer, and a start right after the
-// "exit" must find no instance left. One that does not end within the wait is told.
+// "exit" must find no instance left. One that does not end within the wait is told. An instance
+// still initialising (in a start-up message box) takes no request and is left alone; "exit" waits
+// for it all the same, as it may end by itself, and says when it has not. The lock file removed
+// by someone else meanwhile does not make "exit" give up: the file that was locked is watched.
 TEST_F(SingleInstanceTest, ExitReturnsOnceTheRunningInstanceHasReleasedItsLock) {
   const struct {
     const char* what;
+    bool published;
     bool ends;
+    bool lockFileRemoved;
     uint32_t exitWaitMs;
+    SendResult sent;
+    const char* said;  // on standard error; empty: nothing
   } cases[] = {
-      {"ends a while after its answer", true, 10000},
-      {"does not end within the wait", false, 150},
+      {"ends a while after its answer", true, true, false, 10000, SendResult::Answered, ""},
+      {"does not end within the wait", true, false, false, 150, SendResult::Answered,
+       "has not ended"},
+      {"its lock file removed by someone else", true, true, true, 10000, SendResult::Answered,
+       ""},
+      {"still initialising, does not end", false, false, false, 150, SendResult::NotPublished,
+       "still starting"},
+      {"still initialising, ends by itself", false, true, false, 10000,
+       SendResult::NotPublished, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     auto first = std::make_unique<SingleInstance>("kdz", Options());
     ASSERT_TRUE(first->Start("").Runs());
+    // The file the running instance locks, looked at after its name may have gone.
+    const int locked = ::open(first->LockPath().c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(locked, 0);
     std::mutex mutex;
     std::condition_variable asked;
     bool exitAsked = false;
-    ASSERT_TRUE(first->Publish([&](InstanceCommand command) {
-      std::lock_guard<std::mutex> lock(mutex);
-      exitAsked = command == InstanceCommand::Exit;
-      asked.notify_all();
-      return true;
-    }));
+    if (c.published) {
+      ASSERT_TRUE(first->Publish([&](InstanceCommand command) {
+        if (c.lockFileRemoved) ::unlink(first->LockPath().c_str());
+        std::lock_guard<std::mutex> lock(mutex);
+        exitAsked = command == InstanceCommand::Exit;
+        asked.notify_all();
+        return true;
+      }));
+    }
     // The instance ends some time after it has answered, as the tray's Exit does once an Apply
-    // has finished.
+    // has finished; one still initialising ends some time after the start, as when its start-up
+    // box is closed.
     std::thread busy([&] {
-      std::unique_lock<std::mutex> lock(mutex);
-      if (!asked.wait_for(lock, std::chrono::seconds(20), [&] { return exitAsked; })) return;
-      lock.unlock();
+      if (c.published) {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (!asked.wait_for(lock, std::chrono::seconds(20), [&] { return exitAsked; })) return;
+      }
       if (!c.ends) return;
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
       first.reset();
@@ -357,16 +385,56 @@ TEST_F(SingleInstanceTest, ExitReturnsOnceTheRunningInstanceHasReleasedItsLock) 
     testing::internal::CaptureStderr();
     const SingleInstance::StartOutcome o = sender.Start("exit");
     const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(InstanceLockHeld(locked), std::optional<bool>(!c.ends))
+        << "the running instance's lock when exit returned";
     SingleInstance next("kdz", Options());
     EXPECT_EQ(next.Start("").Runs(), c.ends) << "a start right after the exit";
     busy.join();
+    ::close(locked);
 
-    EXPECT_EQ(o.action, StartAction::SendExit);
-    EXPECT_EQ(o.sent, SendResult::Answered);
+    EXPECT_EQ(o.action, c.published ? StartAction::SendExit : StartAction::Quit);
+    EXPECT_EQ(o.sent, c.sent);
+    EXPECT_TRUE(o.exitAsked);
     EXPECT_EQ(o.peerEnded, c.ends);
     EXPECT_EQ(o.ExitFailed(), !c.ends);
-    EXPECT_EQ(said.find("has not ended") != std::string::npos, !c.ends) << said;
+    if (*c.said == '\0')
+      EXPECT_EQ(said, "");
+    else
+      EXPECT_NE(said.find(c.said), std::string::npos) << said;
   }
+}
+
+// Looking whether the running instance has ended never takes its lock, not even for an instant:
+// an instance starting while "exit" looks is never turned away as if another ran.
+TEST_F(SingleInstanceTest, LookingAtTheLockNeverTurnsAStartAway) {
+  {
+    SingleInstance made("kdz", Options());
+    ASSERT_TRUE(made.Start("").Runs());
+  }
+  const std::string lockPath = folder + "/kdz.lock";
+  const int fd = ::open(lockPath.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  std::atomic<bool> starting{true};
+  std::atomic<int> looks{0};
+  std::thread looker([&] {
+    while (starting) {
+      if (InstanceLockHeld(fd).has_value()) ++looks;
+    }
+  });
+  // Both at work at once, for many starts and many looks.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (looks == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  int turnedAway = 0;
+  for (int i = 0; (i < 500 || looks < 20000) && i < 20000; ++i) {
+    SingleInstance starter("kdz", Options(2000, /*exitWaitMs=*/0));
+    const SingleInstance::StartOutcome o = starter.Start("");
+    if (!o.Runs() || !starter.HoldsLock()) ++turnedAway;
+  }
+  starting = false;
+  looker.join();
+  ::close(fd);
+  EXPECT_GT(looks.load(), 0);
+  EXPECT_EQ(turnedAway, 0);
 }
 
 }  // namespace
