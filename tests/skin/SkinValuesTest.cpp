@@ -33,6 +33,46 @@ TEST_F(SkinValuesTest, RectanglesAreHeldToTheScreensRange) {
   }
 }
 
+// A window larger than the largest screen is found in whichever section places it, by its width
+// or its height; a missing, smaller or negative size fits.
+TEST_F(SkinValuesTest, WindowsLargerThanAScreenAreFound) {
+  const struct {
+    const char* section;
+    const char* key;
+    const char* value;
+    bool fits;
+  } cases[] = {
+      {"KeyDefineSettingPage", "WindowsRect", "20,116,372,372", true},
+      {"KeyDefineSettingPage", "WindowsRect", "20,116,2147483647,2147483647", false},
+      {"LightSettingPage", "WindowsRect", "0,0,16384,16384", true},
+      {"LightSettingPage", "WindowsRect", "0,0,16385,10", false},
+      {"SystemSettingPage", "WindowsRect", "0,0,10,16385", false},
+      {"MousePictruePage", "WindowsRect", "0,0,-2147483647,-5", true},
+      {"SensitivitySettingPage", "WindowsRect", "0,0,99999", false},
+      {"AdvanceSettingPage", "WindowsRect", "", true},
+      {"MacroManagerDialog", "WindowsRect", "0,0,600,20000", false},
+      {"AssignAShortcutDialg", "WindowsRect", "0,0,20000,222", false},
+      {"AssignAProgramToExecutonDialg", "WindowsRect", "0,0,20000,222", false},
+      {"CreateProfileDialog", "WindowsRect", "0,0,20000,222", false},
+      {"RestoreWarningDialog", "WindowsRect", "0,0,380,20000", false},
+      {"SingleKeyWarningDialog", "WindowsRect", "0,0,380,20000", false},
+      {"MacroListDeleteWarningDialog", "WindowsRect", "0,0,380,20000", false},
+      {"MacroListRenameWarningDialog", "WindowsRect", "0,0,380,20000", false},
+      {"ApplyProgressDialog", "WindowsRect", "0,0,420,20000", false},
+      {"ApplyProgressDialog", "InMainWindowsRect", "220,224,2147483647,112", false},
+      {"ApplyProgressDialog", "InMainWindowsRect", "220,224,420,112", true},
+      // Controls and sections that place no window of their own are no windows.
+      {"MainWindow", "KeyOKRect", "0,0,2147483647,2147483647", true},
+      {"LightSettingPage", "ChangeTimeRect", "0,0,2147483647,2147483647", true},
+      {"NoSuchWindow", "WindowsRect", "0,0,2147483647,2147483647", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.section) + " " + c.key + "=" + c.value);
+    WriteSkin(std::string("[") + c.section + "]\n" + c.key + "=" + c.value + "\n");
+    EXPECT_EQ(skin::WindowsFitOnScreen(ini), c.fits);
+  }
+}
+
 // No skin image larger than a screen, or of more pixels than the bound in four bytes a pixel, is
 // decoded, whatever its file's own depth: the windows, backgrounds and masks made from it would
 // cost as much. The header's claim is enough to refuse it.
