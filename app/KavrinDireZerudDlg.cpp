@@ -250,6 +250,9 @@ bool CKavrinDireZerudDlg::LoadSkin() {
     ui::MessageBox(this, ui::ToQString(settings::kSkinFileErrorText));
     return false;
   }
+  // A window larger than any screen would cost its size in memory before anything showed: such
+  // a skin is refused as one without a background is.
+  if (!skin::WindowsFitOnScreen(skinFile_)) return false;
   const QString folder = QString::fromStdString(programFolder_);
   background_ = ui::KeptOpaque(skin::LoadSkinImage(folder, skinFile_, kSection, u"BackGroundImage"));
   if (background_.isNull()) return false;

@@ -133,7 +133,8 @@ class CKavrinDireZerudDlg : public CPageDialog,
   CKavrinDireZerudDlg& operator=(const CKavrinDireZerudDlg&) = delete;
 
   // The section "MainWindow": background, shape, the three sheets, the expected product id and
-  // the sixteen buttons. False when Setup.ini or the background image is missing.
+  // the sixteen buttons. False when Setup.ini or the background image is missing, or when a
+  // window of the skin is larger than a screen (skin::WindowsFitOnScreen).
   bool LoadSkin() override;
 
   // Checks the current mode's button (and unchecks the other three), then gives the current

@@ -1,5 +1,6 @@
 #include "skin/BitmapProgressBar.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <cstdint>
@@ -44,19 +45,23 @@ int CBitmapProgressBar::FillWidth(int barWidth) const {
   return static_cast<int>(qBound(int64_t(0), f, int64_t(qMax(0, barWidth))));
 }
 
-void CBitmapProgressBar::paintEvent(QPaintEvent*) {
-  // Drawn off screen first, then copied in one go, so the bar never flickers.
+void CBitmapProgressBar::paintEvent(QPaintEvent* event) {
+  // Drawn off screen first, then copied in one go, so the bar never flickers. Only the part
+  // being painted is drawn so: a bar larger than its window costs no more than what shows.
   const QSize size = this->size();
-  if (size.isEmpty()) return;
-  QImage buffer(size, QImage::Format_ARGB32_Premultiplied);
+  const QRect area = event->rect() & rect();
+  if (area.isEmpty()) return;
+  QImage buffer(area.size(), QImage::Format_ARGB32_Premultiplied);
+  if (buffer.isNull()) return;
   buffer.fill(Qt::transparent);
   {
     QPainter painter(&buffer);
+    painter.translate(-area.topLeft());
     if (!background_.isNull()) painter.drawImage(QRect(QPoint(0, 0), size), background_);
     const int f = FillWidth(size.width());
     if (!fill_.isNull() && f > 0) {
       painter.drawImage(QPoint(0, 0), fill_, QRect(0, 0, f, size.height()));
     }
   }
-  QPainter(this).drawImage(0, 0, buffer);
+  QPainter(this).drawImage(area.topLeft(), buffer);
 }

@@ -15,6 +15,9 @@ CPageDialog::CPageDialog(Kind kind, const CINIFile& skinFile, const QString& ima
     : QDialog(parent), kind_(kind), imageFolder_(imageFolder), section_(section) {
   // The copy shares the file path only; nothing else of the reader is carried over.
   skinFile_.SetFile(skinFile.GetFile());
+  // No window is larger than a screen, whatever size the skin or its owner gives it: a window
+  // costs its size in memory.
+  setMaximumSize(skin::kMaxWindowSide, skin::kMaxWindowSide);
   if (kind_ == Kind::Page) {
     setWindowFlags(Qt::Widget);
     hide();  // a page stays hidden with its parent until LoadSkin or its owner shows it
@@ -58,7 +61,7 @@ bool CPageDialog::LoadSkin() {
 
   // A page keeps its background as long as the program runs: in three bytes a pixel. A dialog's
   // lives while the dialog is open, and is painted from faster in four.
-  QImage background = ui::CopyBlockOpaque(sheet, place);
+  QImage background = ui::CopyBlockOpaque(sheet, BackgroundBlock(place.topLeft()));
   if (kind_ == Kind::Page) background = ui::KeptOpaque(std::move(background));
   SetBackgroundBrush(background.isNull() ? QBrush() : QBrush(background));
 
@@ -101,6 +104,17 @@ void CPageDialog::OnCancel() { done(ui::IDCANCEL); }
 
 void CPageDialog::OnLButtonDown(ui::WPARAM flags, const QPoint& point) {
   ui::PostMessage(parentWidget(), ui::WM_LBUTTONDOWN, flags, ui::MakeLParam(point.x(), point.y()));
+}
+
+QRect CPageDialog::BackgroundBlock(const QPoint& at) const {
+  QSize drawn = size();
+  // A page shows only within its parent's client area; what lies beyond it is never drawn.
+  if (kind_ == Kind::Page && parentWidget()) {
+    const QSize parent = parentWidget()->size();
+    drawn = drawn.boundedTo(
+        QSize(qMax(0, parent.width() - at.x()), qMax(0, parent.height() - at.y())));
+  }
+  return QRect(at, drawn);
 }
 
 QImage CPageDialog::TakeNormalSheet() {

@@ -82,6 +82,11 @@ class CPageDialog : public QDialog {
   int ReadSkinInt(std::u16string_view key) const;
   QImage LoadSkinImage(std::u16string_view key) const;
 
+  // The block of the sheet that the background of a window placed at `at` (in the sheets'
+  // coordinates) is cut from: the window's size (at most a screen's), and for a page only as
+  // far as its parent's client area reaches.
+  QRect BackgroundBlock(const QPoint& at) const;
+
   void SetBackgroundBrush(const QBrush& brush);
   void SetPageVisible(bool visible) { visible_ = visible ? 1 : 0; }
 

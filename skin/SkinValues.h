@@ -6,6 +6,7 @@
 
 #include <string_view>
 
+#include "platform/ui/ImageFile.h"
 #include "resources/INIFile.h"
 
 // Reading one window's values from the skin file: rectangles "x, y, w, h", single numbers and
@@ -16,6 +17,17 @@ namespace skin {
 // coordinate can hold. Larger values are taken as this bound, so that no arithmetic on a
 // rectangle (its right edge, a move into another window's coordinates) can overflow.
 inline constexpr int kMaxSkinCoordinate = 32767;
+
+// The largest width or height of a window of the skin: that of the largest screen a user could
+// have. A window costs its size in memory (its background, the buffer it is painted in) before
+// anything shows.
+inline constexpr int kMaxWindowSide = ui::kMaxScreenSide;
+
+// Whether every window the skin file places is at most kMaxWindowSide wide and high: the
+// "WindowsRect" of each page's and dialog's section and the progress window's
+// "InMainWindowsRect". The main window takes the size of its background image, which the image
+// loader keeps within the same bound.
+bool WindowsFitOnScreen(const CINIFile& skinFile);
 
 // The rectangle of `key` as (x, y, w, h), each number held to ±kMaxSkinCoordinate; numbers the
 // value does not give stay 0.

@@ -73,6 +73,12 @@ QByteArray BuiltInFormatOf(std::string_view bytes) {
 
 }  // namespace
 
+bool FitsImageBounds(const QSize& size) {
+  return size.width() >= 0 && size.height() >= 0 && size.width() <= kMaxScreenSide &&
+         size.height() <= kMaxScreenSide &&
+         qint64(size.width()) * size.height() <= kMaxImagePixels;
+}
+
 QImage LoadImageFile(const QString& path) {
   if (path.isEmpty()) return QImage();
   if (std::optional<QImage> prefetched = ImagePrefetch::Take(path)) return *std::move(prefetched);
@@ -99,7 +105,14 @@ QImage DecodeImageFile(const QString& path) {
     reader.setFormat(format);
     reader.setAutoDetectImageFormat(false);
   }
-  return reader.read();
+  // The header's size is checked before any pixel is decoded: a few bytes can claim gigabytes.
+  // A decoder that cannot tell the size beforehand is held to Qt's own limit, and its image to
+  // the bounds once decoded.
+  const QSize claimed = reader.size();
+  if (claimed.isValid() && !FitsImageBounds(claimed)) return QImage();
+  QImage image = reader.read();
+  if (!FitsImageBounds(image.size())) return QImage();
+  return image;
 }
 
 QImage CutImage(const QImage* sheet, const QRect& rect) {

@@ -3,15 +3,28 @@
 #include <QImage>
 #include <QPoint>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 // Images of the skin: loaded by content (PNG, BMP and whatever else Qt decodes, whatever the
 // file name says) and cut into the blocks that controls own.
 namespace ui {
 
+// The largest width or height of a screen a user could have. No skin image is wider or higher:
+// the windows sized by images stay within it.
+inline constexpr int kMaxScreenSide = 16384;
+// The most pixels a skin image may have: 128 MiB in four bytes a pixel, the bound Qt's decoders
+// keep by default, kept here whatever the environment sets theirs to. Masks and backgrounds are
+// worked on in four bytes a pixel, whatever the file's own depth.
+inline constexpr qint64 kMaxImagePixels = qint64(32) << 20;
+
+// Whether an image of `size` is within both bounds.
+bool FitsImageBounds(const QSize& size);
+
 // The image in the file, or a null image when the file is missing, is not a regular file (a
-// named pipe is not waited for) or cannot be decoded. An image that a live ImagePrefetch was
-// asked for is taken from it rather than decoded again.
+// named pipe is not waited for), cannot be decoded or is larger than FitsImageBounds allows (as
+// its header says, before anything is decoded). An image that a live ImagePrefetch was asked
+// for is taken from it rather than decoded again.
 QImage LoadImageFile(const QString& path);
 
 // The same, always decoded here and now.

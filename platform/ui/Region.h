@@ -4,6 +4,7 @@
 #include <QRect>
 #include <QRegion>
 
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -12,6 +13,12 @@
 // the region is set in one go, never pixel by pixel. A row whose pixels equal the row above
 // (most rows of a window's mask) takes its runs without a scan.
 namespace ui {
+
+// The most rectangles a shape may take. A window's shape goes to the X server in one request,
+// of at most 16 MiB and 8 bytes a rectangle, and is held here at 16 bytes a rectangle: a mask
+// of finely scattered holes (a checkerboard of a few megapixels) would break the connection to
+// the display and take hundreds of megabytes. Real masks take a few hundred.
+inline constexpr size_t kMaxRegionRects = size_t(1) << 20;
 
 // A mask pixel is a hole when its red and its blue component are both 255, whatever its green:
 // pure magenta (255, 0, 255) and white (255, 255, 255) are both cut out. Alpha is not looked at.
@@ -27,7 +34,8 @@ QRegion CreateRegionFromBitmap(const QImage& mask);
 QRegion CreateRegionFromColorKey(const QImage& image);
 
 // The region of the pixels of `image` (converted to 32-bit ARGB, not premultiplied) for which
-// keep(pixel) is true.
+// keep(pixel) is true. A region of more than kMaxRegionRects rectangles is not made: the result
+// is then empty, as for a mask that did not load, and the window stays rectangular.
 template <class Keep>
 QRegion RegionOfPixels(const QImage& image, Keep keep) {
   if (image.isNull()) return QRegion();
@@ -40,10 +48,13 @@ QRegion RegionOfPixels(const QImage& image, Keep keep) {
   std::vector<int> band;  // x0, x1 pairs of the band being built
   std::vector<int> row;
   int bandTop = 0;
+  // False when the band would take the region past its bound.
   auto flush = [&](int bottom) {
+    if (rects.size() + band.size() / 2 > kMaxRegionRects) return false;
     for (size_t i = 0; i < band.size(); i += 2) {
       rects.emplace_back(QPoint(band[i], bandTop), QPoint(band[i + 1] - 1, bottom - 1));
     }
+    return true;
   };
   const size_t lineBytes = static_cast<size_t>(w) * sizeof(QRgb);
   const QRgb* above = nullptr;
@@ -64,12 +75,12 @@ QRegion RegionOfPixels(const QImage& image, Keep keep) {
       row.push_back(x);
     }
     if (y == 0 || row != band) {
-      if (y > 0) flush(y);
+      if (y > 0 && !flush(y)) return QRegion();
       band.swap(row);
       bandTop = y;
     }
   }
-  if (h > 0) flush(h);
+  if (h > 0 && !flush(h)) return QRegion();
   QRegion region;
   if (!rects.empty()) region.setRects(rects.data(), static_cast<int>(rects.size()));
   return region;

@@ -54,6 +54,24 @@ TEST_F(PageDialogTest, LoadSkinPlacesCutsShapesAndShows) {
   EXPECT_EQ(page->BackgroundBrush().textureImage().size(), QSize(100, 60));
 }
 
+// A page is held to the size of a screen, and its background is cut only as far as its parent
+// shows it: what lies beyond is never drawn and takes no memory.
+TEST_F(PageDialogTest, APageLargerThanItsParentCostsWhatShows) {
+  WriteSkin(
+      "[Page]\nWindowsRect=40,30,2147483647,2147483647\nNormalImage=Skin\\sheet.png\n"
+      "Visable=1\n");
+  auto page = MakePage("Page");
+  EXPECT_EQ(page->geometry(), QRect(40, 30, 16384, 16384));
+  EXPECT_EQ(page->BackgroundBrush().textureImage().size(), QSize(260, 170));
+
+  // The part the parent shows is the sheet's block at the page's place.
+  QImage shown(owner.size(), QImage::Format_RGB32);
+  owner.render(&shown);
+  for (QPoint p : {QPoint(40, 30), QPoint(299, 199), QPoint(120, 90)}) {
+    EXPECT_EQ(shown.pixel(p), qRgb(p.x(), p.y(), 0x80)) << p.x() << "," << p.y();
+  }
+}
+
 TEST_F(PageDialogTest, AMaskThatDoesNotLoadLeavesTheWindowRectangular) {
   dir.Write("Skin/broken.bmp", "BM not really");
   WriteSkin(

@@ -20,6 +20,7 @@
 #include "skin/SkinValues.h"
 #include "skin/WarningDlg.h"
 #include "tests/platform/ui/QtTestSupport.h"
+#include "tests/skin/HugeImages.h"
 // After Qt's headers: Xlib's macros would meet Qt's names.
 #include "tests/platform/ui/XvfbQtTest.h"
 
@@ -128,6 +129,32 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<DialogCase>& info) {
       return std::string(info.param.section);
     });
+
+using ShapeBoundTest = XvfbQtTest;
+
+// A mask whose shape would take more rectangles than one request to the X server can carry (a
+// checkerboard of 2048 x 2048 takes two million, 16 MiB) leaves the window rectangular, and the
+// connection to the display holds.
+TEST_F(ShapeBoundTest, AMaskTooFineForTheServerLeavesTheDialogRectangular) {
+  uitest::TempDir dir;
+  dir.Save("sheet.png", uitest::Solid(600, 400, QColor(40, 90, 160)));
+  ASSERT_TRUE(skintest::WriteCheckerboardBmp(dir.File("mask.bmp"), 2048, 2048));
+  dir.Write("Setup.ini",
+            "[RestoreWarningDialog]\nWindowsRect=0,0,600,400\nNormalImage=sheet.png\n"
+            "BackGroundMaskImage=mask.bmp\nVisable=1\n");
+  CINIFile skinFile;
+  ASSERT_EQ(skinFile.SetFile(dir.File("Setup.ini").toStdU16String()), 1);
+  CWarningDlg dialog(skinFile, dir.Path(), "RestoreWarningDialog", nullptr);
+  dialog.Create();
+  dialog.move(100, 100);
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, uitest::kWaitMs));
+  EXPECT_TRUE(dialog.mask().isEmpty());
+  // The pixels the mask would cut out are the window's; the server still answers.
+  const xcb_window_t window = static_cast<xcb_window_t>(dialog.winId());
+  for (QPoint p : {QPoint(1, 0), QPoint(0, 1), QPoint(301, 200)})
+    EXPECT_EQ(TopLevelAt(dialog.geometry().topLeft() + p), window) << p.x() << "," << p.y();
+}
 
 }  // namespace
 

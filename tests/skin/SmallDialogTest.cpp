@@ -185,6 +185,22 @@ TEST_F(ProgressDlgTest, BarFillsItsShareAndRepaintsAtOnce) {
   EXPECT_GE(paints.count, 1);  // painted inside SetPos, with no event loop run
 }
 
+// The bar is drawn off screen only where it is painted: each part painted alone shows what the
+// whole bar shows there.
+TEST_F(ProgressDlgTest, APartOfTheBarPaintsAsTheWholeBarDoes) {
+  CProgressDlg dialog(ini, dir.Path(), "ApplyProgressDialog", nullptr);
+  dialog.Create();
+  CBitmapProgressBar& bar = dialog.ProgressBar();
+  bar.SetPos(45);
+  const QImage whole = uitest::Render(bar);
+  for (const QRect part : {QRect(0, 0, 30, 10), QRect(80, 2, 20, 6), QRect(150, 0, 50, 10)}) {
+    QImage painted(part.size(), QImage::Format_RGB32);
+    painted.fill(Qt::black);
+    bar.render(&painted, QPoint(), QRegion(part));
+    EXPECT_EQ(painted, whole.copy(part)) << part.x() << "," << part.y();
+  }
+}
+
 TEST(BitmapProgressBarTest, EmptyRangeFillsNothing) {
   CBitmapProgressBar bar;
   bar.SetRange(5, 5);

@@ -131,6 +131,34 @@ TEST(MaskRegionTest, RowsEqualToTheRowAboveKeepItsRuns) {
   }
 }
 
+// A checkerboard of kept and hole pixels takes one rectangle per kept pixel: up to the bound the
+// region is made, beyond it none is (the window stays rectangular), in whichever builder.
+TEST(MaskRegionTest, ARegionOfTooManyRectanglesIsNotMade) {
+  // 2048 wide: 1024 kept pixels a row, so 1024 rows make the bound exactly.
+  const auto checkerboard = [](int w, int h) {
+    QImage mask(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y) {
+      auto* line = reinterpret_cast<QRgb*>(mask.scanLine(y));
+      for (int x = 0; x < w; ++x) line[x] = (x + y) % 2 ? qRgb(255, 0, 255) : qRgb(0, 0, 0);
+    }
+    return mask;
+  };
+  ASSERT_EQ(ui::kMaxRegionRects, size_t(1024) * 1024);
+  const QImage atBound = checkerboard(2048, 1024);
+  const QRegion made = ui::CreateRegionFromImage(atBound);
+  EXPECT_EQ(size_t(made.rectCount()), ui::kMaxRegionRects);
+  for (QPoint p : {QPoint(0, 0), QPoint(1, 1), QPoint(2047, 1023), QPoint(1000, 500)})
+    EXPECT_TRUE(made.contains(p)) << p.x() << "," << p.y();
+  for (QPoint p : {QPoint(1, 0), QPoint(0, 1), QPoint(2046, 1023)})
+    EXPECT_FALSE(made.contains(p)) << p.x() << "," << p.y();
+
+  const QImage beyond = checkerboard(2048, 1025);
+  EXPECT_TRUE(ui::CreateRegionFromImage(beyond).isEmpty());
+  EXPECT_TRUE(ui::CreateRegionFromBitmap(beyond).isEmpty());
+  // The colour-keyed thumb: the key is the black of (0, 0), the magenta pixels are kept.
+  EXPECT_TRUE(ui::CreateRegionFromColorKey(beyond).isEmpty());
+}
+
 TEST(ColorKeyRegionTest, KeyIsTheTopLeftPixelOverBlack) {
   // Transparent corners count as black; the key is the (now black) top-left pixel, so every
   // black or transparent pixel goes, and the opaque body stays.
