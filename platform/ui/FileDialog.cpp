@@ -1,19 +1,15 @@
 #include "platform/ui/FileDialog.h"
 
-#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFileSystemModel>
-#include <QFontMetrics>
 #include <QHeaderView>
-#include <QIdentityProxyModel>
-#include <QLocale>
-#include <QMimeDatabase>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTreeView>
 
 #include <algorithm>
+
+#include "platform/ui/FileListColumns.h"
 
 namespace ui {
 
@@ -21,79 +17,6 @@ namespace {
 FileDialogHandler& Handler() {
   static FileDialogHandler handler;
   return handler;
-}
-
-// The file list's columns in the program's language. Qt's file model formats sizes and dates in
-// the system's locale, not the default one the program sets, and its names for folders and
-// drives are looked up under a name Qt's translations do not hold them under: they are kept
-// under the dialog's. The MIME database's names of file types already follow the default locale.
-class LocalisedFileColumns : public QIdentityProxyModel {
- public:
-  using QIdentityProxyModel::QIdentityProxyModel;
-
-  QVariant data(const QModelIndex& index, int role) const override {
-    const QVariant shown = QIdentityProxyModel::data(index, role);
-    const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
-    if (role != Qt::DisplayRole || !files || !index.isValid()) return shown;
-    const QModelIndex source = mapToSource(index);
-    switch (index.column()) {
-      case kSize:
-        return files->isDir(source) ? shown : QLocale().formattedDataSize(files->size(source));
-      case kType: {
-        const QByteArray type = shown.toString().toUtf8();
-        return QCoreApplication::translate("QFileDialog", type.constData());
-      }
-      case kDate: {
-        const QDateTime modified = files->lastModified(source);
-        return modified.isValid() ? QLocale().toString(modified, QLocale::ShortFormat) : shown;
-      }
-      default:
-        return shown;
-    }
-  }
-
- private:
-  // The columns of Qt's file model.
-  static constexpr int kSize = 1;
-  static constexpr int kType = 2;
-  static constexpr int kDate = 3;
-};
-
-// Qt sizes the list's size, type and date columns for English samples ("10/29/81 02:02PM"),
-// which the program's locale writes wider: each is widened, where it is narrower, to the widest
-// text of its kind, the types being the folders' and those of the files the filters name.
-void FitColumns(QFileDialog& dialog, const QString& filter) {
-  auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
-  if (!view) return;
-  QStringList patterns;
-  const QStringList parts = filter.split(u'|');
-  for (qsizetype i = 1; i < parts.size(); i += 2) patterns << parts[i].split(u';');
-  const QLocale locale;
-  const QStringList sizes = {locale.formattedDataSize(1023),
-                             locale.formattedDataSize(1023 * 1024 + 1023)};
-  QStringList types = {QCoreApplication::translate("QFileDialog", "Folder")};
-  const QMimeDatabase mimes;
-  for (const QString& pattern : patterns) {
-    const QString trimmed = pattern.trimmed();
-    if (!trimmed.startsWith(QStringLiteral("*.")) || trimmed.size() < 3) continue;
-    const QMimeType type =
-        mimes.mimeTypeForFile(u'x' + trimmed.mid(1), QMimeDatabase::MatchExtension);
-    if (!type.isDefault()) types << type.comment();
-  }
-  const QStringList dates = {
-      locale.toString(QDateTime(QDate(2000, 12, 28), QTime(23, 59)), QLocale::ShortFormat)};
-  const QFontMetrics metrics(view->font());
-  // The room a cell keeps on both sides of its text, and a pixel or two for rounding.
-  const int margins =
-      2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1) + 2;
-  QHeaderView* header = view->header();
-  const QStringList* columns[] = {&sizes, &types, &dates};
-  for (int column = 1; column <= 3; ++column) {
-    int width = header->sectionSize(column);
-    for (const QString& text : *columns[column - 1])
-      width = std::max(width, metrics.horizontalAdvance(text) + margins);
-    header->resizeSection(column, width);
-  }
 }
 
 // Qt's own default suffix is appended to every name without a dot, so an open dialog would turn
@@ -180,7 +103,7 @@ std::optional<QString> GetFileName(const FileDialogOptions& options) {
   // Qt's own dialog, wholly in the program's language: a desktop's dialog would speak the
   // desktop's.
   dialog.setOption(QFileDialog::DontUseNativeDialog);
-  dialog.setProxyModel(new LocalisedFileColumns(&dialog));
+  dialog.setProxyModel(NewLocalisedFileColumns(&dialog));
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(!save && options.fileMustExist ? QFileDialog::ExistingFile
                                                     : QFileDialog::AnyFile);
@@ -192,7 +115,7 @@ std::optional<QString> GetFileName(const FileDialogOptions& options) {
   if (!filters.isEmpty()) dialog.setNameFilters(filters);
   if (!options.initialFolder.isEmpty()) dialog.setDirectory(options.initialFolder);
   if (!suffix.isEmpty() && save) dialog.setDefaultSuffix(suffix);
-  FitColumns(dialog, options.filter);
+  FitFileListColumns(dialog, options.filter);
   if (!options.initialName.isEmpty() && !options.initialName.contains(u'*') &&
       !options.initialName.contains(u'?')) {
     dialog.selectFile(options.initialName);
