@@ -24,6 +24,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Region.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/WindowFront.h"
 #include "platform/ui/WindowPlacement.h"
 #include "resources/MenuTextTable.h"
 #include "skin/SkinValues.h"
@@ -344,11 +345,7 @@ void CKavrinDireZerudDlg::OnApply() {
   SkinPagesLater();
 }
 
-void CKavrinDireZerudDlg::BringToFront() {
-  ui::ShowWindow(this, ui::SW_SHOWNORMAL);
-  raise();
-  activateWindow();
-}
+void CKavrinDireZerudDlg::BringToFront() { ui::BringToFront(this); }
 
 void CKavrinDireZerudDlg::PostMessage(uint32_t msg, sys::WPARAM wParam, sys::LPARAM lParam) {
   ui::PostMessage(this, msg, wParam, lParam);
@@ -422,7 +419,7 @@ ui::LRESULT CKavrinDireZerudDlg::WindowProc(uint32_t msg, ui::WPARAM wParam, ui:
     return 1;
   }
   if (msg == WM_INSTANCE_RAISE) {
-    Raise();
+    BringToFront();
     return 1;
   }
   if (msg == WM_BMPMENU_SELECT) OnFunctionSelected(wParam, lParam);
@@ -555,18 +552,6 @@ void CKavrinDireZerudDlg::timerEvent(QTimerEvent* event) {
     return;
   }
   CPageDialog::timerEvent(event);
-}
-
-void CKavrinDireZerudDlg::Raise() {
-  if (isMinimized()) showNormal();
-  ui::ShowWindow(this, ui::SW_SHOWNORMAL);
-  raise();
-  activateWindow();
-  // A box or dialog of the window's that is open comes forward with it.
-  if (QWidget* popup = QApplication::activeModalWidget()) {
-    popup->raise();
-    popup->activateWindow();
-  }
 }
 
 void CKavrinDireZerudDlg::StartDrag(const QPoint& pressGlobal) {

@@ -150,7 +150,9 @@ class CKavrinDireZerudDlg : public CPageDialog,
   // The debounced Apply of the Apply and OK buttons.
   void OnApply();
 
-  // Shows the window normally and brings it to the foreground.
+  // Shows the window normally and brings it to the foreground, activated; a box open over it
+  // comes forward above it and takes the input. The tray, a later start and the mouse's button
+  // all show the window this way.
   void BringToFront();
 
   // sys::MessageWindow: what the device layer and the single-instance server post here.
@@ -302,7 +304,6 @@ class CKavrinDireZerudDlg : public CPageDialog,
   void OnModeDpiChange();
   void OnKeyStatus(ui::WPARAM state);
   void OnAppSwitchTimer();
-  void Raise();
   void HandleDeferredMessages();
 
   // WM_DESTROY: the window property goes, the pages and the tray icon are deleted, the timer

@@ -1,12 +1,16 @@
 // The built program on an X server of the test's own with real desktop components: under the
 // XEmbed tray host trayer it starts into the tray, its menu works and Exit ends it, also while
-// device warnings are open; under the window manager openbox it follows the foreground program
+// device warnings are open; under the window manager openbox a warning still open when the
+// window is shown again comes forward with it, and the program follows the foreground program
 // and carries out the mouse's PC-side buttons, driven through the simulated mouse's control
 // pipe.
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QImage>
 #include <QString>
+
+#include <algorithm>
 
 #include "settings/FactoryDefaults.h"
 #include "settings/FunctionCodes.h"
@@ -15,6 +19,7 @@
 
 // Last: Xlib's macros would meet the names of the headers above.
 #include <X11/extensions/XInput2.h>
+#include <X11/keysym.h>
 
 namespace {
 
@@ -238,6 +243,248 @@ TEST_F(DesktopTest, TheTrayAnswersWhileTheDeviceWarningIsOpen) {
   desk.Click(menu->geometry.topLeft() + kExitItem);
   EXPECT_EQ(program.Wait(10000), std::optional<int>(0)) << Log();
 }
+
+// --- A box open over the hidden window ------------------------------------------------------
+
+// What the X server itself says of the stacking and the keyboard focus.
+class ServerView {
+ public:
+  explicit ServerView(const std::string& display) : d_(XOpenDisplay(display.c_str())) {}
+  ~ServerView() {
+    if (d_) XCloseDisplay(d_);
+  }
+  ServerView(const ServerView&) = delete;
+  ServerView& operator=(const ServerView&) = delete;
+  bool Connected() const { return d_ != nullptr; }
+
+  // Whether the frame of `upper` is stacked above that of `lower` among the root's children.
+  bool StackedAbove(Window upper, Window lower) {
+    const Window upperFrame = TopLevelOf(upper), lowerFrame = TopLevelOf(lower);
+    Window rootReturn, parentReturn;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!upperFrame || !lowerFrame ||
+        !XQueryTree(d_, DefaultRootWindow(d_), &rootReturn, &parentReturn, &children, &count))
+      return false;
+    int upperAt = -1, lowerAt = -1;  // bottom to top
+    for (unsigned i = 0; i < count; ++i) {
+      if (children[i] == upperFrame) upperAt = static_cast<int>(i);
+      if (children[i] == lowerFrame) lowerAt = static_cast<int>(i);
+    }
+    if (children) XFree(children);
+    return upperAt >= 0 && lowerAt >= 0 && upperAt > lowerAt;
+  }
+  // Whether the keyboard focus is in `w` or in a window inside it.
+  bool Focused(Window w) {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(d_, &focus, &revert);
+    for (Window at = focus; at != 0 && at != DefaultRootWindow(d_); at = ParentOf(at)) {
+      if (at == w) return true;
+    }
+    return false;
+  }
+  // Asks the window manager to close `w`, as its frame's close button does.
+  void Close(Window w) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = XInternAtom(d_, "_NET_CLOSE_WINDOW", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = CurrentTime;
+    e.xclient.data.l[1] = 2;
+    XSendEvent(d_, DefaultRootWindow(d_), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XSync(d_, False);
+  }
+
+ private:
+  Window ParentOf(Window w) {
+    Window rootReturn = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(d_, w, &rootReturn, &parent, &children, &count)) return 0;
+    if (children) XFree(children);
+    return parent;
+  }
+  // The child of the root window that holds `w` (the window manager's frame), 0 when gone.
+  Window TopLevelOf(Window w) {
+    for (Window parent = ParentOf(w); parent != 0; parent = ParentOf(w)) {
+      if (parent == DefaultRootWindow(d_)) return w;
+      w = parent;
+    }
+    return 0;
+  }
+
+  ::Display* d_;
+};
+
+// The ways back to the window: the tray icon, its menu and a later start.
+enum class ShowWay { TrayDoubleClick, ShowMainPanel, SecondStart };
+struct ShowCase {
+  const char* name;
+  ShowWay way;
+};
+void PrintTo(const ShowCase& c, std::ostream* os) { *os << c.name; }
+
+class BoxOverWindowTest : public DesktopTest, public ::testing::WithParamInterface<ShowCase> {
+ protected:
+  void SetUp() override {
+    DesktopTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    desk_ = std::make_unique<Desk>(server_.Display());
+    view_ = std::make_unique<ServerView>(server_.Display());
+    ASSERT_TRUE(desk_->Connected() && view_->Connected());
+    wm_ = Tool("/usr/bin/openbox", {"--sm-disable"});
+    if (!wm_) GTEST_SKIP() << "openbox is not installed";
+    ASSERT_TRUE(testutil::WaitUntilWindowsAreManaged(server_.Display().c_str()));
+    trayer_ = Tool("/usr/bin/trayer", {"--edge", "bottom", "--align", "right"});
+    if (!trayer_) GTEST_SKIP() << "trayer is not installed";
+    ASSERT_TRUE(WaitFor([&] { return desk_->SelectionOwned("_NET_SYSTEM_TRAY_S0"); }, 10000));
+    mainSize_ = QImage(QStringLiteral(KDZ_PROGRAM_DIR "/Skin/MainWindow_BackGround.png")).size();
+    ASSERT_FALSE(mainSize_.isEmpty());
+  }
+
+  // The program's shown main window, 0 while it is hidden.
+  Window Main() {
+    for (const Desk::Found& f : desk_->WindowsOf(program_.Pid())) {
+      if (!f.overrideRedirect && f.geometry.size() == mainSize_) return f.window;
+    }
+    return 0;
+  }
+  // The program's shown device warnings.
+  std::vector<Window> Boxes() {
+    std::vector<Window> out;
+    for (const Desk::Found& f : desk_->WindowsOf(program_.Pid())) {
+      if (!f.overrideRedirect && f.geometry.size() != mainSize_ && f.window != icon_->window)
+        out.push_back(f.window);
+    }
+    return out;
+  }
+
+  // The state each way starts from: the window hidden in the tray, the device warning that a
+  // double click opened while the mouse was away still open, and the mouse plugged in again.
+  void OpenWarningWhileUnplugged() {
+    program_ = Program({"/s"});
+    ASSERT_TRUE(WaitFor([&] { return (icon_ = desk_->TrayIconOf(program_.Pid())).has_value(); },
+                        20000))
+        << "no icon in the tray; log:\n" << Log();
+    iconAt_ = icon_->geometry.center();
+    ASSERT_TRUE(Control("unplug"));
+    // A double click that comes before the program has missed the mouse shows the window, and
+    // the mouse's going hides it again; the next one warns.
+    for (int attempt = 0; attempt < 5 && Boxes().empty(); ++attempt) {
+      ASSERT_TRUE(WaitFor([&] { return Main() == 0; }, 15000)) << Log();
+      desk_->DoubleClick(iconAt_);
+      WaitFor([&] { return !Boxes().empty(); }, 5000);
+    }
+    const std::vector<Window> boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 1u) << "no device warning; log:\n" << Log();
+    box_ = boxes.front();
+    ASSERT_TRUE(Control("plug"));
+  }
+
+  // Takes the way until the window shows. The program reads the mouse that came back in its own
+  // time; until it has, a double click or a later start shows nothing, and Show main panel
+  // opens another warning, which is closed again.
+  void ShowTheWindow(ShowWay way) {
+    for (int attempt = 0; attempt < 10; ++attempt) {
+      switch (way) {
+        case ShowWay::TrayDoubleClick:
+          desk_->DoubleClick(iconAt_);
+          break;
+        case ShowWay::ShowMainPanel: {
+          const std::optional<Desk::Found> menu = OpenMenu(*desk_, program_.Pid(), iconAt_);
+          ASSERT_TRUE(menu) << Log();
+          desk_->Click(menu->geometry.topLeft() + kShowMainPanelItem);
+          break;
+        }
+        case ShowWay::SecondStart: {
+          Child second = Program();
+          ASSERT_EQ(second.Wait(15000), std::optional<int>(0)) << Log();
+          break;
+        }
+      }
+      if (WaitFor([&] { return Main() != 0; }, 3000)) return;
+      for (const Window w : Boxes()) {
+        if (w == box_) continue;
+        view_->Close(w);
+        ASSERT_TRUE(WaitFor(
+            [&] {
+              const std::vector<Window> now = Boxes();
+              return std::find(now.begin(), now.end(), w) == now.end();
+            },
+            10000));
+      }
+    }
+    FAIL() << "the window never showed; log:\n" << Log();
+  }
+
+  // The box above the shown window and holding the keyboard, seen twice a while apart: a
+  // window manager or a toolkit that moves the focus or the stacking after a moment fails.
+  bool BoxInFrontAndFocused() {
+    const auto holds = [&] {
+      const Window main = Main();
+      return main != 0 && Boxes() == std::vector<Window>{box_} && view_->StackedAbove(box_, main) &&
+             view_->Focused(box_);
+    };
+    return WaitFor(
+        [&] {
+          if (!holds()) return false;
+          std::this_thread::sleep_for(std::chrono::milliseconds(300));
+          return holds();
+        },
+        15000);
+  }
+  std::string Describe() {
+    const Window main = Main();
+    std::string text = main ? "window shown" : "window hidden";
+    text += ", " + std::to_string(Boxes().size()) + " box(es)";
+    if (main) text += view_->StackedAbove(box_, main) ? ", box above" : ", box BELOW the window";
+    text += view_->Focused(box_) ? ", box focused" : ", box NOT focused";
+    if (main && view_->Focused(main)) text += " (the window is)";
+    return text;
+  }
+
+  std::unique_ptr<Desk> desk_;
+  std::unique_ptr<ServerView> view_;
+  std::optional<Child> wm_;
+  std::optional<Child> trayer_;
+  QSize mainSize_;
+  Child program_;
+  std::optional<Desk::Found> icon_;
+  QPoint iconAt_;
+  Window box_ = 0;
+};
+
+// The window shown from the tray or by a later start while the box that warned of the missing
+// mouse is open: the box comes forward above it and takes the keyboard, so Return closes it
+// and the window can be used.
+TEST_P(BoxOverWindowTest, TheOpenBoxComesForwardWithTheWindowAndTakesTheKeyboard) {
+  OpenWarningWhileUnplugged();
+  if (HasFatalFailure()) return;
+  ShowTheWindow(GetParam().way);
+  if (HasFatalFailure()) return;
+
+  EXPECT_TRUE(BoxInFrontAndFocused()) << Describe();
+  desk_->Key(XK_Return, true);
+  desk_->Key(XK_Return, false);
+  EXPECT_TRUE(WaitFor([&] { return Boxes().empty(); }, 10000))
+      << "Return did not close the box: " << Describe();
+  EXPECT_NE(Main(), 0u) << "the window stays";
+
+  Child exit = Program({"exit"});
+  EXPECT_EQ(exit.Wait(10000), std::optional<int>(0));
+  EXPECT_EQ(program_.Wait(10000), std::optional<int>(0)) << Log();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, BoxOverWindowTest,
+                         ::testing::Values(ShowCase{"TrayDoubleClick", ShowWay::TrayDoubleClick},
+                                           ShowCase{"ShowMainPanel", ShowWay::ShowMainPanel},
+                                           ShowCase{"SecondStart", ShowWay::SecondStart}),
+                         [](const ::testing::TestParamInfo<ShowCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // --- The mouse's buttons under openbox -------------------------------------------------------
 
