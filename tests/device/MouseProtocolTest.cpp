@@ -637,8 +637,6 @@ TEST_F(MouseProtocol, AStaleFlashReplyIsDroppedWhileTheNextCommandWaits) {
 
 // ---- Late flash replies ---------------------------------------------------------------------
 
-constexpr uint32_t kLateTestReplyMs = 50;
-
 std::function<bool(const sim::Report&)> ReadOf(uint8_t block, uint8_t offset) {
   return [=](const sim::Report& r) {
     return r[1] == device::CMD_FLASH_READ && r[2] == offset && r[4] == block;
@@ -677,7 +675,7 @@ TEST_F(MouseProtocol, AReadWhileALateReplyMayComeTakesOnlyTheFlashsOwnBytes) {
   const sim::FlashBlock block0 = Pattern(0x10), block1 = Pattern(0x90);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    OpenMouse(kLateTestReplyMs);
+    OpenMouse(kShortReplyMs);
     mouse.SetTestMode(true);
     mouse.SetFlashBlock(0, block0);
     mouse.SetFlashBlock(1, block1);
@@ -708,7 +706,7 @@ TEST_F(MouseProtocol, AMissedReplyIsForgottenAfterTheLateWindow) {
   constexpr uint32_t kWindowMs = 1000;
   sys::FakeTick tick;
   sys::ScopedTickSource source([&] { return tick(); });
-  OpenMouse(kLateTestReplyMs, nullptr, kWindowMs);
+  OpenMouse(kShortReplyMs, nullptr, kWindowMs);
   mouse.SetTestMode(true);
   const auto missARead = [&] {
     mouse.AddFault({.kind = sim::FaultKind::NoReply, .command = device::CMD_FLASH_READ});
@@ -760,7 +758,7 @@ TEST_F(MouseProtocol, AWriteOrEraseAfterAMissOfItsKindIsUnproven) {
   const sim::FlashBlock pattern = Pattern(0x21);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    OpenMouse(kLateTestReplyMs, nullptr, kWindowMs);
+    OpenMouse(kShortReplyMs, nullptr, kWindowMs);
     mouse.SetTestMode(true);
     if (c.missed) {
       mouse.AddFault({.kind = sim::FaultKind::NoReply, .command = *c.missed});

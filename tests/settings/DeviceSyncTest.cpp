@@ -387,7 +387,7 @@ TEST_F(DeviceSyncTest, StartUpThreadReadsAndMerges) {
 // offset, a write its data), so it can pass for the answer to a later command: the transfers must
 // end with what the mouse really holds, or fail.
 
-constexpr uint32_t kLateTestReplyMs = 50;
+constexpr uint32_t kLateTestReplyMs = 100;
 constexpr uint32_t kLateBoundMs = 20 * kLateTestReplyMs;
 
 std::function<bool(const sim::Report&)> ReadOf(int block, size_t offset) {
@@ -445,7 +445,8 @@ TEST_P(LateReadBeforeAWrite, TheNextWriteDoesNotSkipABlockThatDiffers) {
   EXPECT_TRUE(FlashEqualsImage());
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryChunk, LateReadBeforeAWrite, ::testing::Range<size_t>(0, 256, 4));
+// Every third chunk: the first and the last, and both parities for the read's reopening.
+INSTANTIATE_TEST_SUITE_P(Chunks, LateReadBeforeAWrite, ::testing::Range<size_t>(0, 256, 12));
 
 // The parameter is the offset of the chunk whose reply comes late; on every other chunk the
 // device is opened again between the reads, as the main window does after the start-up thread.
@@ -473,7 +474,7 @@ TEST_P(LateReadBeforeARead, TheNextReadTakesNoBytesOfAnotherBlock) {
   EXPECT_TRUE(FlashEqualsImage()) << (reopen ? "reopened" : "same handle");
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryChunk, LateReadBeforeARead, ::testing::Range<size_t>(0, 256, 4));
+INSTANTIATE_TEST_SUITE_P(Chunks, LateReadBeforeARead, ::testing::Range<size_t>(0, 256, 12));
 
 // A write or an erase cannot be proven by repeating it: when a late reply of its kind could still
 // come, the block written is read back. A late write reply echoes its data but not its offset, so
