@@ -387,7 +387,7 @@ TEST_F(DeviceSyncTest, StartUpThreadReadsAndMerges) {
 // offset, a write its data), so it can pass for the answer to a later command: the transfers must
 // end with what the mouse really holds, or fail.
 
-constexpr uint32_t kLateTestReplyMs = 100;
+constexpr uint32_t kLateTestReplyMs = 200;
 constexpr uint32_t kLateBoundMs = 20 * kLateTestReplyMs;
 
 std::function<bool(const sim::Report&)> ReadOf(int block, size_t offset) {
@@ -401,6 +401,16 @@ std::function<bool(const sim::Report&)> WriteOf(int block, size_t offset) {
 class LateReplyTest : public DeviceSyncTest {
  protected:
   LateReplyTest() : DeviceSyncTest(kLateTestReplyMs) {}
+
+  // Opens the mouse and waits until it answers (bounded): on a loaded machine the new reader
+  // thread may first run later than a time-out, and the faults are for the commands after that.
+  void SetUp() override {
+    DeviceSyncTest::SetUp();
+    ASSERT_EQ(sync.OpenDevice(nullptr), 1);
+    bool answering = false;
+    for (int i = 0; i < 20 && !answering; ++i) answering = comm.GetDeviceVersion() == 1;
+    ASSERT_TRUE(answering);
+  }
 
   // The read of `block` at `offset` is answered late, with the read of block `next` at the same
   // offset: ahead of that read's own reply, which follows a little later. (The delay is only a
@@ -427,7 +437,6 @@ class LateReadBeforeAWrite : public LateReplyTest, public ::testing::WithParamIn
 // block 1 and report success.
 TEST_P(LateReadBeforeAWrite, TheNextWriteDoesNotSkipABlockThatDiffers) {
   const size_t offset = GetParam();
-  ASSERT_EQ(sync.OpenDevice(nullptr), 1);
   for (int k = 0; k < FLASH_BLOCK_COUNT; ++k)
     std::memcpy(ImageBlock(k), PatternBlock(k == 0 ? 1 : k).data(), 256);
   PutImageIntoFlash();
@@ -458,7 +467,6 @@ TEST_P(LateReadBeforeARead, TheNextReadTakesNoBytesOfAnotherBlock) {
   const size_t offset = GetParam();
   const bool reopen = offset / 4 % 2 == 1;
   for (int k = 0; k < FLASH_BLOCK_COUNT; ++k) Mouse().SetFlashBlock(k, PatternBlock(k + 10));
-  ASSERT_EQ(sync.OpenDevice(nullptr), 1);
   AnswerLate(0, 3, offset);
   const tagE2IMAGE before = s->image;
   ASSERT_EQ(sync.ReadDeviceFlash(s->image.configBlock, s->image.macroArea), 0);
@@ -507,7 +515,6 @@ TEST_F(LateReplyTest, ABlockWrittenWhileALateWriteOrEraseReplyMayComeIsReadBack)
                   .match = WriteOf(1, kChunk)},
        0, "T R0 R1 E1 W1 R1 N"},
   };
-  ASSERT_EQ(sync.OpenDevice(nullptr), 1);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     for (int k = 0; k < FLASH_BLOCK_COUNT; ++k)
