@@ -6,6 +6,7 @@
 
 #include "device/AccessNotice.h"
 #include "device/MouseCapabilities.h"
+#include "platform/sys/Tick.h"
 #include "platform/sys/WinError.h"
 
 namespace device {
@@ -23,12 +24,19 @@ bool EchoesEither(const std::array<uint8_t, 7>& got, uint8_t b, uint8_t c) {
   return Byte(got, 3) == b || Byte(got, 4) == c;
 }
 
+// The index of a flash command's count of stale replies; -1 for any other command.
+int FlashKind(uint8_t command) {
+  return command >= CMD_FLASH_WRITE && command <= CMD_FLASH_ERASE ? command - CMD_FLASH_WRITE
+                                                                  : -1;
+}
+
 }  // namespace
 
 CKavrinUSBComm::CKavrinUSBComm(hid::HidBackend* backend, uint32_t replyTimeoutMs,
-                               uint32_t readTimeoutMs)
+                               uint32_t readTimeoutMs, uint32_t lateWindowMs)
     : CHIDCommMFC(backend, readTimeoutMs),
       replyTimeoutMs_(replyTimeoutMs),
+      lateWindowMs_(lateWindowMs),
       modeDpiChangeMsg_(sys::RegisterWindowMessage(u"MODEDPICHANGE_MSG")),
       keyStatusMsg_(sys::RegisterWindowMessage(u"KEYSTATUS_MSG")) {}
 
@@ -82,16 +90,33 @@ bool CKavrinUSBComm::Exchange(const Bytes& bytes, uint8_t awaited, Bytes& got) {
   }
   if (Write(report.data, static_cast<size_t>(report.length), nullptr, replyTimeoutMs_) !=
       winerr::ERROR_SUCCESS) {
+    // The report did not leave: no reply to it can come.
     std::lock_guard<std::mutex> guard(replyLock);
     expectedReply = 0;
     return false;
   }
   hReplyEvent.Wait(replyTimeoutMs_);
-  std::lock_guard<std::mutex> guard(replyLock);
-  const bool ok = replied == 1;
-  expectedReply = 0;
-  got = reply;
+  const int kind = FlashKind(awaited);
+  bool ok;
+  {
+    std::lock_guard<std::mutex> guard(replyLock);
+    ok = replied == 1;
+    expectedReply = 0;
+    got = reply;
+    // Its reply may still come, and pass for another command's.
+    if (!ok && kind >= 0) ++staleFlashReplies_[kind];
+  }
+  if (!ok && kind >= 0) lastMissTick_ = sys::GetTickCount();
   return ok;
+}
+
+int CKavrinUSBComm::StaleReplies(uint8_t command) {
+  const uint32_t now = sys::GetTickCount();
+  std::lock_guard<std::mutex> guard(replyLock);
+  if (sys::TickDiff(now, lastMissTick_) >= static_cast<int64_t>(lateWindowMs_)) {
+    staleFlashReplies_.fill(0);  // what has not come by now is taken as lost
+  }
+  return staleFlashReplies_[FlashKind(command)];
 }
 
 template <typename Accept>
@@ -143,8 +168,15 @@ int CKavrinUSBComm::SetMcuMode(int t) {
 }
 
 int CKavrinUSBComm::EraseFlash(uint8_t block) {
-  return Command({CMD_FLASH_ERASE, block, static_cast<uint8_t>(~block), 0x55, 0xAA, 0x55, 0},
-                 CMD_FLASH_ERASE, [](const Bytes& got) { return Byte(got, 2) != 0; });
+  if (!BeginCommand()) return 0;
+  lastTransferUnproven_ = StaleReplies(CMD_FLASH_ERASE) > 0;
+  Bytes got{};
+  const bool ok =
+      Exchange({CMD_FLASH_ERASE, block, static_cast<uint8_t>(~block), 0x55, 0xAA, 0x55, 0},
+               CMD_FLASH_ERASE, got) &&
+      Byte(got, 2) != 0;
+  EndCommand();
+  return ok ? 1 : 0;
 }
 
 int CKavrinUSBComm::WriteFlash(uint8_t block, size_t offset, size_t count, const uint8_t* data) {
@@ -153,9 +185,11 @@ int CKavrinUSBComm::WriteFlash(uint8_t block, size_t offset, size_t count, const
   }
   if (count != 0 && data == nullptr) return 0;
   if (!BeginCommand()) return 0;
+  lastTransferUnproven_ = false;
   bool ok = true;
   for (size_t i = 0; ok && i < count; i += kChunk) {
     const size_t k = std::min(kChunk, count - i);
+    if (StaleReplies(CMD_FLASH_WRITE) > 0) lastTransferUnproven_ = true;
     // A short last chunk carries only the bytes that exist; the rest stay 0.
     Bytes bytes{CMD_FLASH_WRITE,
                 static_cast<uint8_t>(offset + i),
@@ -179,16 +213,37 @@ int CKavrinUSBComm::ReadFlash(uint8_t block, size_t offset, size_t count, uint8_
   if (!BeginCommand()) return 0;
   bool ok = true;
   for (size_t i = 0; ok && i < count; i += kChunk) {
-    const size_t k = std::min(kChunk, count - i);
-    const auto at = static_cast<uint8_t>(offset + i);
-    Bytes got{};
-    ok = Exchange({CMD_FLASH_READ, at, static_cast<uint8_t>(k), block, 0, 0, 0}, CMD_FLASH_READ,
-                  got) &&
-         Byte(got, 2) == at;
-    if (ok) std::memcpy(out + i, got.data() + 3, k);
+    ok = ReadChunk(block, static_cast<uint8_t>(offset + i), std::min(kChunk, count - i), out + i);
   }
   EndCommand();
   return ok ? 1 : 0;
+}
+
+bool CKavrinUSBComm::ReadChunk(uint8_t block, uint8_t at, size_t k, uint8_t* out) {
+  const Bytes command{CMD_FLASH_READ, at, static_cast<uint8_t>(k), block, 0, 0, 0};
+  const int stale = StaleReplies(CMD_FLASH_READ);
+  // Each value taken, with how often it came. Any reply of this chunk's own reads carries the
+  // flash's value; at most `stale` carry another's, so a value that came stale + 1 times is the
+  // flash's, and 2 * stale + 1 reads always bring one.
+  std::vector<std::pair<Bytes, int>> seen;
+  for (int read = 0; read <= 2 * stale; ++read) {
+    Bytes got{};
+    if (!Exchange(command, CMD_FLASH_READ, got) || Byte(got, 2) != at) return false;
+    if (stale == 0) {
+      std::memcpy(out, got.data() + 3, k);
+      return true;
+    }
+    Bytes value{};
+    std::copy_n(got.begin() + 3, k, value.begin());
+    auto it =
+        std::find_if(seen.begin(), seen.end(), [&](const auto& v) { return v.first == value; });
+    if (it == seen.end()) it = seen.insert(seen.end(), {value, 0});
+    if (++it->second == stale + 1) {
+      std::memcpy(out, value.data(), k);
+      return true;
+    }
+  }
+  return false;  // the flash's own replies disagreed
 }
 
 int CKavrinUSBComm::GetCurrentMode() const {
@@ -249,12 +304,16 @@ bool CKavrinUSBComm::OnReport(const uint8_t* b, size_t length) {
     switch (b[1]) {
       case CMD_FLASH_WRITE:
       case CMD_FLASH_READ:
-        // A reply to an earlier transfer that gave up is dropped; the command in flight goes
-        // on waiting for its own.
-        if (awaited && AnswersCommandLocked(b)) AcceptReplyLocked(b);
-        break;
       case CMD_FLASH_ERASE:
-        if (awaited) AcceptReplyLocked(b);
+        // A reply to an earlier command that gave up is dropped (the command in flight goes on
+        // waiting for its own) and is one fewer that may still come. The first reply taken ends
+        // the command; one more is another command's.
+        if (awaited && replied == 0 && AnswersCommandLocked(b)) {
+          AcceptReplyLocked(b);
+        } else {
+          int& stale = staleFlashReplies_[FlashKind(b[1])];
+          if (stale > 0) --stale;
+        }
         break;
       case CMD_MODE_INFO:
         currentRateIndex = b[4] & 3;

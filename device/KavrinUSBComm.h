@@ -23,11 +23,30 @@ namespace device {
 // the device is closed or another command is in flight. There is no retry. A flash-read reply
 // of another offset or a flash-write reply of other data is a late reply to an earlier command:
 // it is dropped and the command goes on waiting within its time-out.
+//
+// Late flash replies. A flash reply names only part of its request (a read its offset, a write
+// its data, an erase nothing), so a reply that comes after its command gave up can pass for the
+// answer to a later command of its kind: a read of the same offset in another block, a write of
+// the same data, any erase. The object therefore counts, for each of the three kinds, the
+// replies that may still come: one more for each flash command that left and ended without
+// taking a reply, one fewer for each flash reply of that kind that arrives and is dropped. A
+// command yields at most one reply, so while the count is 0 a command can only take its own.
+//  - ReadFlash proves every chunk it reads while the count of reads is s > 0 (taken when the
+//    chunk is first sent): it reads the chunk again until one value came s + 1 times. At most s
+//    of the replies taken are another command's, so that value is the flash's; it comes within
+//    2s + 1 reads, and a chunk that has none by then fails the transfer.
+//  - A write or an erase cannot be proven by repeating it: LastTransferUnproven() tells whether
+//    the last one ran while replies of its kind could still come; the caller then reads back.
+// Assumed: a missed flash reply comes within `lateWindowMs` of the last miss or never; once that
+// window has passed with no new miss the counts are forgotten. They are kept when the device is
+// closed and opened again, since a reply the mouse sends after the reopening reaches the new
+// handle; an unplugged mouse's replies are lost, and its counts run out with the window.
 class CKavrinUSBComm : public CHIDCommMFC {
  public:
-  // `replyTimeoutMs` bounds each command's write and its wait for the reply.
+  // `replyTimeoutMs` bounds each command's write and its wait for the reply; `lateWindowMs` is
+  // how long after the last missed flash reply a reply may still come (see above).
   explicit CKavrinUSBComm(hid::HidBackend* backend = nullptr, uint32_t replyTimeoutMs = 1000,
-                          uint32_t readTimeoutMs = 1000);
+                          uint32_t readTimeoutMs = 1000, uint32_t lateWindowMs = 5000);
   ~CKavrinUSBComm() override;
 
   using CHIDCommMFC::Open;
@@ -52,8 +71,12 @@ class CKavrinUSBComm : public CHIDCommMFC {
   int EraseFlash(uint8_t block);
   // Refused when offset is not a multiple of 4 or offset + count is above 256.
   int WriteFlash(uint8_t block, size_t offset, size_t count, const uint8_t* data);
-  // Refused when offset + count is above 256.
+  // Refused when offset + count is above 256. Each chunk is proven as described above.
   int ReadFlash(uint8_t block, size_t offset, size_t count, uint8_t* out);
+  // Whether the last EraseFlash or WriteFlash sent a command while a reply of its kind to an
+  // earlier command could still come, so that its success may rest on that reply. Asked by the
+  // thread that ran the transfer.
+  bool LastTransferUnproven() const { return lastTransferUnproven_; }
 
   // Values of the last reports parsed; 0 until the first.
   int GetCurrentMode() const;
@@ -79,6 +102,11 @@ class CKavrinUSBComm : public CHIDCommMFC {
   int Command(const Bytes& bytes, uint8_t awaited, Accept accept);
   bool BeginCommand();
   void EndCommand() { busy = false; }
+  // One chunk of ReadFlash, proven while stale read replies may come.
+  bool ReadChunk(uint8_t block, uint8_t at, size_t k, uint8_t* out);
+  // The replies of the flash command `kind` (CMD_FLASH_WRITE, _READ or _ERASE) that may still
+  // come from earlier commands; forgets all of them once the late window has passed.
+  int StaleReplies(uint8_t kind);
   void AcceptReplyLocked(const uint8_t* report);
   // False for a flash reply whose own echo shows it answers another request than the command
   // in flight (a read of another offset, a write of other data): a late reply to an earlier
@@ -101,9 +129,15 @@ class CKavrinUSBComm : public CHIDCommMFC {
   uint8_t dpiLevel[4] = {};
   uint8_t rateIndex[4] = {};
   uint16_t keyStatus = 0;
+  // Flash replies that may still come, by kind (command byte - 1). The parser only lowers them.
+  std::array<int, 3> staleFlashReplies_{};
 
  private:
+  // The sending thread's, while it holds busy.
+  uint32_t lastMissTick_ = 0;  // tick of the last missed flash reply
+  bool lastTransferUnproven_ = false;
   uint32_t replyTimeoutMs_;
+  uint32_t lateWindowMs_;
   uint32_t modeDpiChangeMsg_;
   uint32_t keyStatusMsg_;
 };

@@ -126,7 +126,20 @@ int DeviceSync::WriteDeviceFlash(const E2ConfigBlock& configBlock, const E2Macro
       return 0;
     }
     if (std::memcmp(current, source, FLASH_BLOCK_SIZE) == 0) continue;  // already there
-    if (!comm_.EraseFlash(block) || !comm_.WriteFlash(block, 0, FLASH_BLOCK_SIZE, source)) {
+    if (!comm_.EraseFlash(block)) {
+      LeaveTestMode();
+      return 0;
+    }
+    // A late reply to an earlier erase or write may have been taken for this block's, hiding a
+    // command that was never carried out: then the block is read back.
+    bool unproven = comm_.LastTransferUnproven();
+    if (!comm_.WriteFlash(block, 0, FLASH_BLOCK_SIZE, source)) {
+      LeaveTestMode();
+      return 0;
+    }
+    unproven = unproven || comm_.LastTransferUnproven();
+    if (unproven && (!comm_.ReadFlash(block, 0, FLASH_BLOCK_SIZE, current) ||
+                     std::memcmp(current, source, FLASH_BLOCK_SIZE) != 0)) {
       LeaveTestMode();
       return 0;
     }

@@ -51,8 +51,10 @@ class DeviceSync {
   int CheckIsMyDevice();
 
   // Writes the image back block by block (0 to 5), inside the controller's test mode: each block
-  // is read and compared first, and erased and written only when it differs. After a failure the
-  // controller is sent back to normal mode once (that attempt does not change the result).
+  // is read and compared first, and erased and written only when it differs. A block erased or
+  // written while a late reply to an earlier erase or write could still come is read back, and a
+  // difference fails the transfer. After a failure the controller is sent back to normal mode
+  // once (that attempt does not change the result).
   int WriteDeviceFlash(const E2ConfigBlock& configBlock, const E2MacroArea& macroArea);
 
   // The start-up device thread's body: opens the mouse without a window, reads it and, when both

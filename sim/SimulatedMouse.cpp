@@ -46,6 +46,7 @@ void SimulatedMouse::AttachHost(Host* host) {
 int SimulatedMouse::ReceiveOutputReport(const Report& report) {
   std::optional<Report> reply;
   std::optional<Fault> fault;
+  std::vector<Pending> arriving;
   bool unplugged = false;
   uint64_t before = 0;
   {
@@ -63,15 +64,18 @@ int SimulatedMouse::ReceiveOutputReport(const Report& report) {
         log_[logStart_] = report;
         logStart_ = (logStart_ + 1) % kCommandLogCapacity;
       }
+      arriving = TakeArrivingWithLocked(report);
       for (auto it = faults_.begin(); it != faults_.end(); ++it) {
         if (it->command && *it->command != report[1]) continue;
+        if (it->match && !it->match(report)) continue;
         fault = *it;
         if (it->count > 0 && --it->count == 0) faults_.erase(it);
         break;
       }
-      reply = ExecuteLocked(report);
+      if (!fault || fault->kind != FaultKind::LostCommand) reply = ExecuteLocked(report);
     }
   }
+  for (const Pending& p : arriving) DeliverNow(p.bytes, p.isReply, p.command);
   // The change is kept before the reply leaves, as the real flash has it before it answers.
   NotifyStateChange(before);
   if (unplugged) {
@@ -98,12 +102,14 @@ int SimulatedMouse::ReceiveOutputReport(const Report& report) {
         if (fault->patch) fault->patch(*reply);
         break;
       case FaultKind::WrongLength:
+      case FaultKind::LostCommand:
         break;
     }
   }
   std::vector<uint8_t> bytes(reply->begin(), reply->end());
   if (fault && fault->kind == FaultKind::WrongLength) bytes.resize(fault->length, 0);
-  Send(std::move(bytes), delayMs, true, report[1]);
+  Send(std::move(bytes), delayMs, true, report[1],
+       fault && fault->kind == FaultKind::LateReply ? fault->arriveWith : nullptr);
   return winerr::ERROR_SUCCESS;
 }
 
@@ -213,7 +219,7 @@ Report SimulatedMouse::ModeInfoLocked() const {
 }
 
 void SimulatedMouse::Send(std::vector<uint8_t> bytes, uint32_t delayMs, bool isReply,
-                          uint8_t command) {
+                          uint8_t command, std::function<bool(const Report&)> arriveWith) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!connected_) return;
@@ -221,7 +227,7 @@ void SimulatedMouse::Send(std::vector<uint8_t> bytes, uint32_t delayMs, bool isR
     if (total > 0) {
       pending_.push_back(
           Pending{std::chrono::steady_clock::now() + std::chrono::milliseconds(total),
-                  nextSequence_++, std::move(bytes), isReply, command});
+                  nextSequence_++, std::move(bytes), isReply, command, std::move(arriveWith)});
       std::push_heap(pending_.begin(), pending_.end(),
                      [](const Pending& a, const Pending& b) { return LaterThan(a, b); });
       pendingChanged_.notify_all();
@@ -229,6 +235,21 @@ void SimulatedMouse::Send(std::vector<uint8_t> bytes, uint32_t delayMs, bool isR
     }
   }
   DeliverNow(bytes, isReply, command);
+}
+
+std::vector<SimulatedMouse::Pending> SimulatedMouse::TakeArrivingWithLocked(
+    const Report& command) {
+  std::vector<Pending> taken;
+  const auto arrives = [&](const Pending& p) { return p.arriveWith && p.arriveWith(command); };
+  if (std::none_of(pending_.begin(), pending_.end(), arrives)) return taken;
+  std::vector<Pending> kept;
+  for (Pending& p : pending_) (arrives(p) ? taken : kept).push_back(std::move(p));
+  pending_ = std::move(kept);
+  const auto later = [](const Pending& a, const Pending& b) { return LaterThan(a, b); };
+  std::make_heap(pending_.begin(), pending_.end(), later);
+  std::sort(taken.begin(), taken.end(),
+            [](const Pending& a, const Pending& b) { return a.sequence < b.sequence; });
+  return taken;
 }
 
 void SimulatedMouse::DeliverNow(const std::vector<uint8_t>& bytes, bool isReply, uint8_t command) {

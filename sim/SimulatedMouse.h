@@ -69,15 +69,17 @@ using Report = std::array<uint8_t, kReportLength>;
 using FlashBlock = std::array<uint8_t, kFlashBlockSize>;
 
 // What can go wrong with the reply to a command. The firmware still carries the command out;
-// only its reply is lost or altered.
+// only its reply is lost or altered (except for LostCommand).
 enum class FaultKind {
   NoReply,        // the reply is never sent
-  LateReply,      // the reply leaves `delayMs` later than it would
+  LateReply,      // the reply leaves `delayMs` later than it would, or earlier with `arriveWith`
   WrongEcho,      // byte 1 of the reply is `echo` instead of the command byte
   WrongReportId,  // byte 0 of the reply is `reportId` instead of 0xB3
   WrongLength,    // the reply is `length` bytes long (cut short or padded with zeros); a
                   // reader's 8-byte buffer cuts a longer one to 8, as hidraw does
   WrongData,      // `patch` edits the reply's bytes before it is sent
+  LostCommand,    // the command is lost on its way: the firmware neither carries it out nor
+                  // answers it (it is still logged, as it left the host)
 };
 
 struct Fault {
@@ -89,6 +91,13 @@ struct Fault {
   uint8_t reportId = 0x00;               // WrongReportId
   size_t length = kReportLength - 1;     // WrongLength
   std::function<void(Report&)> patch{};  // WrongData
+  // Only commands for which this holds too (any when empty). It runs under the mouse's lock and
+  // must not call into the mouse.
+  std::function<bool(const Report&)> match{};
+  // LateReply: when a later command for which this holds reaches the mouse before `delayMs` is
+  // over, the late reply leaves right then, ahead of that command's own reply, as a reply held
+  // up on the way would. Runs under the mouse's lock like `match`.
+  std::function<bool(const Report&)> arriveWith{};
   static constexpr int kEveryCommand = -1;
 };
 
@@ -187,8 +196,8 @@ class SimulatedMouse {
   // thread that produced it, so a reply reaches the host before the host's write returns),
   // within microseconds of its time (see PreciseWait.h).
   void SetLatency(uint32_t ms);
-  // Every report received counts against the first fault that matches its command byte; a
-  // fault is gone once its count is used up.
+  // Every report received counts against the first fault that matches it (its command byte and
+  // `match`); a fault is gone once its count is used up.
   void AddFault(Fault fault);
   void ClearFaults();
 
@@ -207,6 +216,7 @@ class SimulatedMouse {
     std::vector<uint8_t> bytes;
     bool isReply;
     uint8_t command;
+    std::function<bool(const Report&)> arriveWith;  // leaves early with such a command
   };
 
   std::optional<Report> ExecuteLocked(const Report& command);
@@ -215,7 +225,10 @@ class SimulatedMouse {
   // Tells the observer about the state when it changed since serial `before`.
   void NotifyStateChange(uint64_t before);
   // Hands a report to the host now (no extra delay, no latency) or queues it for later.
-  void Send(std::vector<uint8_t> bytes, uint32_t delayMs, bool isReply, uint8_t command);
+  void Send(std::vector<uint8_t> bytes, uint32_t delayMs, bool isReply, uint8_t command,
+            std::function<bool(const Report&)> arriveWith = {});
+  // Takes out of the queue, in their order, the reports that leave early with `command`.
+  std::vector<Pending> TakeArrivingWithLocked(const Report& command);
   void DeliverNow(const std::vector<uint8_t>& bytes, bool isReply, uint8_t command);
   void NotifyHost(bool connected);
   void DeliveryLoop();

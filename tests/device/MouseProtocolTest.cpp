@@ -7,11 +7,13 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "device/KavrinUSBComm.h"
+#include "platform/sys/Tick.h"
 #include "platform/sys/WinError.h"
 #include "sim/SimulatedHidBackend.h"
 #include "tests/device/FakeHidBackend.h"
@@ -104,8 +106,9 @@ class MouseProtocol : public ::testing::Test {
 
   // Opens the mouse as the main window does: find it by its capabilities, open it with the
   // window. The log then starts empty.
-  void OpenMouse(uint32_t replyTimeoutMs = 1000, sys::MessageWindow* notify = nullptr) {
-    comm = std::make_unique<TestComm>(&backend, replyTimeoutMs);
+  void OpenMouse(uint32_t replyTimeoutMs = 1000, sys::MessageWindow* notify = nullptr,
+                 uint32_t lateWindowMs = 5000) {
+    comm = std::make_unique<TestComm>(&backend, replyTimeoutMs, 1000, lateWindowMs);
     std::string path;
     ASSERT_TRUE(comm->FindMouseDevice(path));
     ASSERT_EQ(path, sim::kMousePath);
@@ -630,6 +633,147 @@ TEST_F(MouseProtocol, AStaleFlashReplyIsDroppedWhileTheNextCommandWaits) {
     comm.reset();
   }
   EXPECT_EQ(mouse.GetFlashBlock(2)[4], 0x50);
+}
+
+// ---- Late flash replies ---------------------------------------------------------------------
+
+std::function<bool(const sim::Report&)> ReadOf(uint8_t block, uint8_t offset) {
+  return [=](const sim::Report& r) {
+    return r[1] == device::CMD_FLASH_READ && r[2] == offset && r[4] == block;
+  };
+}
+
+// A read of block 1 after a read of block 0 at 0x80 gave up: the late reply, which names only its
+// offset, must not pass for block 1's bytes. While it may come every chunk is read until one
+// value came twice; once it came (and was dropped) one read a chunk is enough again.
+TEST_F(MouseProtocol, AReadWhileALateReplyMayComeTakesOnlyTheFlashsOwnBytes) {
+  constexpr uint8_t kMissed = 0x80;
+  struct Case {
+    const char* name;
+    std::optional<sim::Fault> fault;  // on block 0's read at kMissed
+    bool reopen;                      // the device is closed and opened again in between
+    size_t reads;                     // commands of the 64-chunk read of block 1
+  };
+  const sim::Fault arrivingWithItsOffset = {.kind = sim::FaultKind::LateReply,
+                                            .delayMs = 60000,
+                                            .arriveWith = ReadOf(1, kMissed)};
+  const Case cases[] = {
+      {"nothing missed: one read a chunk", std::nullopt, false, 64},
+      {"it arrives with the read of its offset in block 1 and is taken there: that chunk "
+       "takes three reads, those before it two, those after it one",
+       arrivingWithItsOffset, false, 32 * 2 + 3 + 31},
+      {"the same after the device was reopened, whose new handle gets the reply",
+       arrivingWithItsOffset, true, 32 * 2 + 3 + 31},
+      {"it arrives with the read of another offset and is dropped there",
+       sim::Fault{.kind = sim::FaultKind::LateReply,
+                  .delayMs = 60000,
+                  .arriveWith = ReadOf(1, 0x40)},
+       false, 16 * 2 + 2 + 47},
+      {"it never comes: every chunk is read twice", sim::Fault{.kind = sim::FaultKind::NoReply},
+       false, 128},
+  };
+  const sim::FlashBlock block0 = Pattern(0x10), block1 = Pattern(0x90);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenMouse(kShortReplyMs);
+    mouse.SetTestMode(true);
+    mouse.SetFlashBlock(0, block0);
+    mouse.SetFlashBlock(1, block1);
+    if (c.fault) {
+      sim::Fault fault = *c.fault;
+      fault.command = device::CMD_FLASH_READ;
+      fault.match = ReadOf(0, kMissed);
+      mouse.AddFault(fault);
+    }
+    uint8_t four[4] = {};
+    EXPECT_EQ(comm->ReadFlash(0, kMissed, 4, four), c.fault ? 0 : 1);
+    if (c.reopen) {
+      comm->Close();
+      ASSERT_EQ(comm->Open(sim::kMousePath, &window), 0);
+    }
+    mouse.ClearCommandLog();
+    sim::FlashBlock read{};
+    EXPECT_EQ(comm->ReadFlash(1, 0, 256, read.data()), 1);
+    EXPECT_EQ(read, block1);
+    EXPECT_EQ(Log().size(), c.reads);
+    comm.reset();
+  }
+}
+
+// A reply that never comes is taken as lost once the late window has passed since the last miss;
+// until then it may still come, and reads go on proving their chunks.
+TEST_F(MouseProtocol, AMissedReplyIsForgottenAfterTheLateWindow) {
+  constexpr uint32_t kWindowMs = 1000;
+  sys::FakeTick tick;
+  sys::ScopedTickSource source([&] { return tick(); });
+  OpenMouse(kShortReplyMs, nullptr, kWindowMs);
+  mouse.SetTestMode(true);
+  const auto missARead = [&] {
+    mouse.AddFault({.kind = sim::FaultKind::NoReply, .command = device::CMD_FLASH_READ});
+    uint8_t four[4];
+    EXPECT_EQ(comm->ReadFlash(0, 0, 4, four), 0);
+  };
+  const auto commandsToReadABlock = [&] {
+    mouse.ClearCommandLog();
+    sim::FlashBlock read{};
+    EXPECT_EQ(comm->ReadFlash(2, 0, 256, read.data()), 1);
+    return Log().size();
+  };
+  missARead();
+  tick.Advance(kWindowMs - 1);
+  EXPECT_EQ(commandsToReadABlock(), 128u) << "within the window";
+  tick.Advance(1);
+  EXPECT_EQ(commandsToReadABlock(), 64u) << "at its end";
+
+  // Two misses: three reads a chunk, for a window that runs from the second.
+  missARead();
+  tick.Advance(600);
+  missARead();
+  tick.Advance(600);
+  EXPECT_EQ(commandsToReadABlock(), 192u);
+  tick.Advance(kWindowMs - 600);
+  EXPECT_EQ(commandsToReadABlock(), 64u);
+}
+
+// Writes and erases cannot be proven by repeating them: after a missed reply of its own kind, a
+// transfer tells its caller that its success may rest on that late reply.
+TEST_F(MouseProtocol, AWriteOrEraseAfterAMissOfItsKindIsUnproven) {
+  constexpr uint32_t kWindowMs = 1000;
+  struct Case {
+    const char* name;
+    std::optional<uint8_t> missed;  // the command whose reply was missed
+    uint32_t after;                 // ms between the miss and the erase and write
+    bool eraseUnproven, writeUnproven;
+  };
+  const Case cases[] = {
+      {"nothing missed", std::nullopt, 0, false, false},
+      {"a write reply missed", device::CMD_FLASH_WRITE, 0, false, true},
+      {"an erase reply missed", device::CMD_FLASH_ERASE, 0, true, false},
+      {"a read reply missed", device::CMD_FLASH_READ, 0, false, false},
+      {"a write reply missed a late window ago", device::CMD_FLASH_WRITE, kWindowMs, false, false},
+  };
+  sys::FakeTick tick;
+  sys::ScopedTickSource source([&] { return tick(); });
+  const uint8_t data[4] = {1, 2, 3, 4};
+  const sim::FlashBlock pattern = Pattern(0x21);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenMouse(kShortReplyMs, nullptr, kWindowMs);
+    mouse.SetTestMode(true);
+    if (c.missed) {
+      mouse.AddFault({.kind = sim::FaultKind::NoReply, .command = *c.missed});
+      uint8_t four[4];
+      const int result = *c.missed == device::CMD_FLASH_WRITE ? comm->WriteFlash(3, 0, 4, data)
+                         : *c.missed == device::CMD_FLASH_ERASE ? comm->EraseFlash(3)
+                                                                : comm->ReadFlash(3, 0, 4, four);
+      EXPECT_EQ(result, 0);
+    }
+    tick.Advance(c.after);
+    EXPECT_EQ(comm->EraseFlash(4), 1);
+    EXPECT_EQ(comm->LastTransferUnproven(), c.eraseUnproven);
+    EXPECT_EQ(comm->WriteFlash(4, 0, 256, pattern.data()), 1);
+    EXPECT_EQ(comm->LastTransferUnproven(), c.writeUnproven);
+  }
 }
 
 // A wrong echo of a DPI setting is no late reply: it fails at once, not at the time-out.

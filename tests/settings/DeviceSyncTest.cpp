@@ -6,7 +6,9 @@
 #include <array>
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,6 +44,8 @@ sim::FlashBlock PatternBlock(int seed) {
 
 class DeviceSyncTest : public ::testing::Test {
  protected:
+  explicit DeviceSyncTest(uint32_t replyTimeoutMs = 500) : comm{&backend, replyTimeoutMs, 100} {}
+
   void SetUp() override {
     s->ResetAllModesToDefaults();
     s->ExpectedProductId = sim::kDefaultDeviceId;
@@ -90,7 +94,7 @@ class DeviceSyncTest : public ::testing::Test {
   }
 
   sim::SimulatedHidBackend backend;
-  device::CKavrinUSBComm comm{&backend, 500, 100};
+  device::CKavrinUSBComm comm;
   std::unique_ptr<DeviceSettings> s = std::make_unique<DeviceSettings>();
   FakeProperty property;
   DeviceSync sync{*s, comm, &property};
@@ -108,15 +112,18 @@ TEST_F(DeviceSyncTest, OpenFindsTheMouseAmongItsDecoys) {
 }
 
 TEST_F(DeviceSyncTest, OnlyDifferingBlocksAreErasedAndWritten) {
+  // Each block is read once, in 64 chunks, and a differing one erased once and written once.
   struct Case {
     const char* what;
     std::vector<int> differing;
     const char* steps;
+    size_t commands;
   } cases[] = {
-      {"equal image: six reads, no erase, no write", {}, "T R0 R1 R2 R3 R4 R5 N"},
-      {"blocks 1 and 5 differ, block 3 is only read", {1, 5}, "T R0 R1 E1 W1 R2 R3 R4 R5 E5 W5 N"},
+      {"equal image: six reads, no erase, no write", {}, "T R0 R1 R2 R3 R4 R5 N", 2 + 6 * 64},
+      {"blocks 1 and 5 differ, block 3 is only read", {1, 5}, "T R0 R1 E1 W1 R2 R3 R4 R5 E5 W5 N",
+       2 + 6 * 64 + 2 * (1 + 64)},
       {"every block differs", {0, 1, 2, 3, 4, 5},
-       "T R0 E0 W0 R1 E1 W1 R2 E2 W2 R3 E3 W3 R4 E4 W4 R5 E5 W5 N"},
+       "T R0 E0 W0 R1 E1 W1 R2 E2 W2 R3 E3 W3 R4 E4 W4 R5 E5 W5 N", 2 + 6 * 64 + 6 * (1 + 64)},
   };
   ASSERT_EQ(sync.OpenDevice(nullptr), 1);
   for (const Case& c : cases) {
@@ -126,6 +133,7 @@ TEST_F(DeviceSyncTest, OnlyDifferingBlocksAreErasedAndWritten) {
     Mouse().ClearCommandLog();
     EXPECT_EQ(sync.WriteDeviceFlash(s->image.configBlock, s->image.macroArea), 1) << c.what;
     EXPECT_EQ(Steps(), c.steps) << c.what;
+    EXPECT_EQ(Mouse().CommandLog().size(), c.commands) << c.what;
     EXPECT_TRUE(FlashEqualsImage()) << c.what;
     EXPECT_FALSE(Mouse().InTestMode()) << c.what;
   }
@@ -372,6 +380,161 @@ TEST_F(DeviceSyncTest, StartUpThreadReadsAndMerges) {
   EXPECT_EQ(s->EditingModes[1].dpiLevel, 2);
   EXPECT_EQ(s->EditingModes[0].light.flags, PatternBlock(7)[128]);
   EXPECT_EQ(RawOf(s->AppliedModes[1]), RawOf(s->EditingModes[1]));
+}
+
+// ---- Late replies ---------------------------------------------------------------------------
+// A flash reply that comes after its command gave up names only part of its request (a read its
+// offset, a write its data), so it can pass for the answer to a later command: the transfers must
+// end with what the mouse really holds, or fail.
+
+constexpr uint32_t kLateTestReplyMs = 200;
+constexpr uint32_t kLateBoundMs = 20 * kLateTestReplyMs;
+
+std::function<bool(const sim::Report&)> ReadOf(int block, size_t offset) {
+  return [=](const sim::Report& r) { return r[1] == 0x02 && r[2] == offset && r[4] == block; };
+}
+
+std::function<bool(const sim::Report&)> WriteOf(int block, size_t offset) {
+  return [=](const sim::Report& r) { return r[1] == 0x01 && r[2] == offset && r[3] >> 4 == block; };
+}
+
+class LateReplyTest : public DeviceSyncTest {
+ protected:
+  LateReplyTest() : DeviceSyncTest(kLateTestReplyMs) {}
+
+  // Opens the mouse and waits until it answers (bounded): on a loaded machine the new reader
+  // thread may first run later than a time-out, and the faults are for the commands after that.
+  void SetUp() override {
+    DeviceSyncTest::SetUp();
+    ASSERT_EQ(sync.OpenDevice(nullptr), 1);
+    bool answering = false;
+    for (int i = 0; i < 20 && !answering; ++i) answering = comm.GetDeviceVersion() == 1;
+    ASSERT_TRUE(answering);
+  }
+
+  // The read of `block` at `offset` is answered late, with the read of block `next` at the same
+  // offset: ahead of that read's own reply, which follows a little later. (The delay is only a
+  // bound, far past the time-out, for when no such read comes.)
+  void AnswerLate(int block, int next, size_t offset) {
+    Mouse().AddFault({.kind = sim::FaultKind::LateReply,
+                      .command = sim::CMD_FLASH_READ,
+                      .delayMs = kLateBoundMs,
+                      .match = ReadOf(block, offset),
+                      .arriveWith = ReadOf(next, offset)});
+    Mouse().AddFault({.kind = sim::FaultKind::LateReply,
+                      .command = sim::CMD_FLASH_READ,
+                      .delayMs = kLateTestReplyMs / 2,
+                      .match = ReadOf(next, offset)});
+  }
+};
+
+// The parameter is the offset of the chunk whose reply comes late.
+class LateReadBeforeAWrite : public LateReplyTest, public ::testing::WithParamInterface<size_t> {};
+
+// A write gives up at block 0's read of one chunk; the next, started at once, gets that reply
+// with its read of the same chunk in block 1, the one chunk where the mouse's block 1 differs
+// from the image and where block 0 holds what the image wants. Taking it, the write would skip
+// block 1 and report success.
+TEST_P(LateReadBeforeAWrite, TheNextWriteDoesNotSkipABlockThatDiffers) {
+  const size_t offset = GetParam();
+  for (int k = 0; k < FLASH_BLOCK_COUNT; ++k)
+    std::memcpy(ImageBlock(k), PatternBlock(k == 0 ? 1 : k).data(), 256);
+  PutImageIntoFlash();
+  sim::FlashBlock differing = PatternBlock(1);
+  differing[offset + 2] ^= 0x5A;
+  Mouse().SetFlashBlock(1, differing);
+  AnswerLate(0, 1, offset);
+  ASSERT_EQ(sync.WriteDeviceFlash(s->image.configBlock, s->image.macroArea), 0);
+  Mouse().ClearCommandLog();
+
+  const int result = sync.WriteDeviceFlash(s->image.configBlock, s->image.macroArea);
+  EXPECT_TRUE(result == 0 || FlashEqualsImage()) << "success with another block in the mouse";
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(Steps(), "T R0 R1 E1 W1 R2 R3 R4 R5 N");
+  EXPECT_TRUE(FlashEqualsImage());
+}
+
+// Every third chunk: the first and the last, and both parities for the read's reopening.
+INSTANTIATE_TEST_SUITE_P(Chunks, LateReadBeforeAWrite, ::testing::Range<size_t>(0, 256, 12));
+
+// The parameter is the offset of the chunk whose reply comes late; on every other chunk the
+// device is opened again between the reads, as the main window does after the start-up thread.
+class LateReadBeforeARead : public LateReplyTest, public ::testing::WithParamInterface<size_t> {};
+
+// A read of the flash gives up at block 0; the next gets that reply with its read of block 3 at
+// the same offset. Block 0's bytes must not become block 3's in the image.
+TEST_P(LateReadBeforeARead, TheNextReadTakesNoBytesOfAnotherBlock) {
+  const size_t offset = GetParam();
+  const bool reopen = offset / 4 % 2 == 1;
+  for (int k = 0; k < FLASH_BLOCK_COUNT; ++k) Mouse().SetFlashBlock(k, PatternBlock(k + 10));
+  AnswerLate(0, 3, offset);
+  const tagE2IMAGE before = s->image;
+  ASSERT_EQ(sync.ReadDeviceFlash(s->image.configBlock, s->image.macroArea), 0);
+  if (reopen) {
+    ASSERT_EQ(sync.OpenDevice(nullptr), 1);
+  }
+
+  const int result = sync.ReadDeviceFlash(s->image.configBlock, s->image.macroArea);
+  if (result == 0) {
+    EXPECT_EQ(std::memcmp(&before, &s->image, sizeof before), 0) << "a failed read changed it";
+  }
+  EXPECT_EQ(result, 1);
+  EXPECT_TRUE(FlashEqualsImage()) << (reopen ? "reopened" : "same handle");
+}
+
+INSTANTIATE_TEST_SUITE_P(Chunks, LateReadBeforeARead, ::testing::Range<size_t>(0, 256, 12));
+
+// A write or an erase cannot be proven by repeating it: when a late reply of its kind could still
+// come, the block written is read back. A late write reply echoes its data but not its offset, so
+// it can stand in for the same data's write at the same offset that the mouse never received.
+TEST_F(LateReplyTest, ABlockWrittenWhileALateWriteOrEraseReplyMayComeIsReadBack) {
+  constexpr size_t kChunk = 0x40;
+  struct Case {
+    const char* what;
+    sim::Fault late;                 // on the first transfer's command
+    std::optional<sim::Fault> next;  // on the next transfer's
+    int result;                      // of the next transfer
+    const char* steps;               // of the next transfer
+  } cases[] = {
+      {"a write reply missed: the block is read back",
+       {.kind = sim::FaultKind::NoReply,
+        .command = sim::CMD_FLASH_WRITE,
+        .match = WriteOf(1, kChunk)},
+       std::nullopt, 1, "T R0 R1 E1 W1 R1 R2 R3 R4 R5 N"},
+      {"an erase reply missed: the block is read back",
+       {.kind = sim::FaultKind::NoReply, .command = sim::CMD_FLASH_ERASE},
+       std::nullopt, 1, "T R0 R1 E1 W1 R1 R2 R3 R4 R5 N"},
+      {"a late write reply stands in for the same write, which the mouse never received",
+       {.kind = sim::FaultKind::LateReply,
+        .command = sim::CMD_FLASH_WRITE,
+        .delayMs = kLateBoundMs,
+        .match = WriteOf(1, kChunk),
+        .arriveWith = WriteOf(1, kChunk)},
+       sim::Fault{.kind = sim::FaultKind::LostCommand,
+                  .command = sim::CMD_FLASH_WRITE,
+                  .match = WriteOf(1, kChunk)},
+       0, "T R0 R1 E1 W1 R1 N"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int k = 0; k < FLASH_BLOCK_COUNT; ++k)
+      std::memcpy(ImageBlock(k), PatternBlock(k + 40).data(), 256);
+    PutImageIntoFlash();
+    ImageBlock(1)[kChunk] ^= 0x5A;
+    Mouse().AddFault(c.late);
+    ASSERT_EQ(sync.WriteDeviceFlash(s->image.configBlock, s->image.macroArea), 0);
+    if (c.next) Mouse().AddFault(*c.next);
+    Mouse().ClearCommandLog();
+
+    const int result = sync.WriteDeviceFlash(s->image.configBlock, s->image.macroArea);
+    EXPECT_TRUE(result == 0 || FlashEqualsImage()) << "success with another block in the mouse";
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(Steps(), c.steps);
+    EXPECT_FALSE(Mouse().InTestMode());
+    Mouse().ClearFaults();
+    EXPECT_EQ(sync.WriteDeviceFlash(s->image.configBlock, s->image.macroArea), 1);
+    EXPECT_TRUE(FlashEqualsImage());
+  }
 }
 
 }  // namespace

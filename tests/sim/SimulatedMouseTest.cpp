@@ -388,6 +388,69 @@ TEST_F(MouseWithHost, FaultsCountCommandsAndFilterByCommandByte) {
   EXPECT_EQ(host.Reports().back()[1], CMD_DPI);
 }
 
+// `match` narrows a fault to the commands it holds for, here one flash read of one offset in
+// one block; the others pass it by without using up its count.
+TEST_F(MouseWithHost, FaultsMatchTheirCommandsToo) {
+  mouse.SetTestMode(true);
+  for (uint8_t k : {1, 2}) {
+    FlashBlock b;
+    b.fill(static_cast<uint8_t>(0x11 * k));
+    mouse.SetFlashBlock(k, b);
+  }
+  mouse.AddFault({.kind = FaultKind::NoReply,
+                  .command = CMD_FLASH_READ,
+                  .match = [](const Report& r) { return r[2] == 8 && r[4] == 2; }});
+  const std::vector<Report> reads = {Read(1, 8), Read(2, 4), Read(2, 8), Read(2, 8)};
+  for (const Report& r : reads) mouse.ReceiveOutputReport(r);
+  std::vector<std::pair<uint8_t, uint8_t>> answered;  // offset, a data byte
+  for (const Bytes& r : host.Reports()) answered.emplace_back(r[2], r[4]);
+  EXPECT_EQ(answered,
+            (std::vector<std::pair<uint8_t, uint8_t>>{{8, 0x11}, {4, 0x22}, {8, 0x22}}));
+}
+
+// A command lost on its way changes nothing and gets no reply, though the host sent it.
+TEST_F(MouseWithHost, ALostCommandIsNeitherCarriedOutNorAnswered) {
+  mouse.SetTestMode(true);
+  mouse.AddFault({.kind = FaultKind::LostCommand, .command = CMD_FLASH_WRITE});
+  mouse.AddFault({.kind = FaultKind::LostCommand, .command = CMD_MODE_INFO});
+  EXPECT_EQ(mouse.ReceiveOutputReport(Write(3, 0, {1, 2, 3, 4})), winerr::ERROR_SUCCESS);
+  EXPECT_EQ(mouse.ReceiveOutputReport(Cmd({0x20, 0x08, 0x02})), winerr::ERROR_SUCCESS);
+  EXPECT_TRUE(host.Reports().empty());
+  EXPECT_EQ(mouse.GetFlashBlock(3)[0], 0xFF);
+  EXPECT_EQ(mouse.CurrentMode(), 0);
+  EXPECT_EQ(mouse.CommandLog().size(), 2u);
+  mouse.ReceiveOutputReport(Write(3, 0, {1, 2, 3, 4}));
+  EXPECT_EQ(mouse.GetFlashBlock(3)[0], 1) << "the faults were used up";
+}
+
+// A late reply waiting for its time leaves at once, ahead of the reply, when a command it
+// arrives with reaches the mouse; commands before that are answered as usual.
+TEST_F(MouseWithHost, ALateReplyCanArriveWithALaterCommand) {
+  mouse.SetTestMode(true);
+  FlashBlock zero{}, ones;
+  ones.fill(0x11);
+  mouse.SetFlashBlock(0, zero);
+  mouse.SetFlashBlock(1, ones);
+  const auto sameOffsetOfBlock1 = [](const Report& r) {
+    return r[1] == CMD_FLASH_READ && r[2] == 0x10 && r[4] == 1;
+  };
+  mouse.AddFault({.kind = FaultKind::LateReply,
+                  .command = CMD_FLASH_READ,
+                  .delayMs = 60000,
+                  .arriveWith = sameOffsetOfBlock1});
+  mouse.ReceiveOutputReport(Read(0, 0x10));
+  mouse.ReceiveOutputReport(Read(1, 0x0C));
+  mouse.ReceiveOutputReport(Cmd({0x23}));
+  EXPECT_EQ(host.Reports().size(), 2u) << "the late reply is still on its way";
+  mouse.ReceiveOutputReport(Read(1, 0x10));
+  const std::vector<Bytes> reports = host.Reports();
+  ASSERT_EQ(reports.size(), 4u);
+  EXPECT_EQ(reports[2], B({0xB3, 0x02, 0x10, 4, 0, 0, 0, 0})) << "block 0's bytes, late";
+  EXPECT_EQ(reports[3], B({0xB3, 0x02, 0x10, 4, 0x11, 0x11, 0x11, 0x11}));
+  mouse.ReceiveOutputReport(Read(1, 0x10));
+  EXPECT_EQ(host.Reports().size(), 5u) << "it arrived once";
+}
+
 using std::chrono::milliseconds;
 
 TEST_F(MouseWithHost, LateReplyComesAfterLaterReports) {
