@@ -59,14 +59,7 @@ class KeyDefinePageTest : public ::testing::Test {
     picture = new CMousePicturePage(ini, folder, QStringLiteral("MousePictruePage"), &owner);
     picture->Create();
     page = new CKeyDefineSettingPage(ini, folder, QStringLiteral("KeyDefineSettingPage"), &owner);
-    CKeyDefineSettingPage::Host host;
-    host.currentMode = [this] { return mode; };
-    host.mousePicture = picture;
-    host.editingModes = modes;
-    host.hookFolder = hookFolder.path();
-    host.cursor = [this] { return cursor; };
-    host.motion = Motion();
-    page->SetHost(std::move(host));
+    page->SetHost(HostOf(Motion()));
     page->Create();
     page->SetKeyData(modes[mode].keys);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner, uitest::kWaitMs));
@@ -77,6 +70,17 @@ class KeyDefinePageTest : public ::testing::Test {
   }
   // The pointer's motion watch of the page; none: the hover poll never sleeps.
   virtual desktop::PointerMotionWatch* Motion() { return nullptr; }
+  // The page's view of the main window: this fixture's records, cursor and `motion`.
+  CKeyDefineSettingPage::Host HostOf(desktop::PointerMotionWatch* motion) {
+    CKeyDefineSettingPage::Host host;
+    host.currentMode = [this] { return mode; };
+    host.mousePicture = picture;
+    host.editingModes = modes;
+    host.hookFolder = hookFolder.path();
+    host.cursor = [this] { return cursor; };
+    host.motion = motion;
+    return host;
+  }
 
   // Every button off but button 0, the left button, in every mode.
   void ResetModes() {
@@ -661,16 +665,6 @@ class KeyDefinePageHoverTimerTest : public KeyDefinePageTest {
     EXPECT_EQ(page->HoverTimerRunning(), runs);
     EXPECT_EQ(Timers(page), runs ? std::vector<int>{int(settings::TIMER_KEY_HOVER_INTERVAL_MS)}
                                  : std::vector<int>{});
-  }
-  CKeyDefineSettingPage::Host HostOf(desktop::PointerMotionWatch* motion) {
-    CKeyDefineSettingPage::Host host;
-    host.currentMode = [this] { return mode; };
-    host.mousePicture = picture;
-    host.editingModes = modes;
-    host.hookFolder = hookFolder.path();
-    host.cursor = [this] { return cursor; };
-    host.motion = motion;
-    return host;
   }
 };
 
