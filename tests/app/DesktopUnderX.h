@@ -188,6 +188,22 @@ class Desk {
     const long active = Cardinal(Root(), "_NET_ACTIVE_WINDOW", XA_WINDOW);
     return active ? Cardinal(static_cast<Window>(active), "_NET_WM_PID", XA_CARDINAL) : 0;
   }
+  // Whether the keyboard's input goes to `w` (the window itself or one inside it).
+  bool HasFocus(Window w) {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(d_, &focus, &revert);
+    while (focus != 0 && focus != PointerRoot && focus != Root()) {
+      if (focus == w) return true;
+      Window rootReturn, parent = 0;
+      Window* children = nullptr;
+      unsigned count = 0;
+      if (!XQueryTree(d_, focus, &rootReturn, &parent, &children, &count)) return false;
+      if (children) XFree(children);
+      focus = parent;
+    }
+    return false;
+  }
   // Asks the window manager to activate `w`, as a pager does.
   void Activate(Window w) {
     XEvent e{};
