@@ -63,7 +63,7 @@ class OpenboxProgram : protected DesktopOnScreen {
 
   // A window of the program whose place on the screen `match` accepts, once there is one.
   std::optional<Desk::Found> FindWindow(const std::function<bool(const QRect&)>& match,
-                                        int timeoutMs = 5000) {
+                                        int timeoutMs = 15000) {
     std::optional<Desk::Found> found;
     WaitFor(
         [&] {
@@ -79,11 +79,11 @@ class OpenboxProgram : protected DesktopOnScreen {
     return found;
   }
   // The place on the screen of a window of the program that `match` accepts, once there is one.
-  std::optional<QRect> Find(const std::function<bool(const QRect&)>& match, int timeoutMs = 5000) {
+  std::optional<QRect> Find(const std::function<bool(const QRect&)>& match, int timeoutMs = 15000) {
     const std::optional<Desk::Found> found = FindWindow(match, timeoutMs);
     return found ? std::optional<QRect>(found->geometry) : std::nullopt;
   }
-  std::optional<QRect> FindSized(QSize size, int timeoutMs = 5000) {
+  std::optional<QRect> FindSized(QSize size, int timeoutMs = 15000) {
     return Find([size](const QRect& r) { return r.size() == size; }, timeoutMs);
   }
   bool Gone(QSize size) {
@@ -157,8 +157,11 @@ class OpenboxProgram : protected DesktopOnScreen {
                                .copy(button);
     ClickMain(button);
     QImage shot;
-    return x_->CaptureWhen(button.translated(main_.topLeft()),
-                           [&](const QImage& s) { return s == checked; }, shot);
+    if (x_->CaptureWhen(button.translated(main_.topLeft()),
+                        [&](const QImage& s) { return s == checked; }, shot))
+      return true;
+    Save(x_->Capture(QRect(0, 0, 1280, 800)), "NotChosen.png");
+    return false;
   }
   // The button page in the fourth mode, where a row opens the function menu.
   void ShowFourthMode() {

@@ -630,7 +630,7 @@ TEST_F(MouseButtonsTest, FollowsTheForegroundProgramAndCarriesOutTheButtons) {
   ASSERT_TRUE(WaitFor([&] { return StateMode() == 2; }, 15000)) << Log();
   WriteDefaults(Script("second"), Script("third"));
   ASSERT_TRUE(Control("unplug"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(session_->ControlTaken()) << "the mouse was not unplugged";
   desk.Activate(alphaWindows.front().window);
   EXPECT_TRUE(WaitFor([&] { return desk.ActivePid() == alpha.Pid(); }, 15000));
   ASSERT_TRUE(Control("plug"));
