@@ -142,12 +142,7 @@ TEST_F(DesktopTest, StartsIntoTheTrayAndItsMenuSwitchesTheStartAndEndsTheProgram
   EXPECT_LE(menu->geometry.left(), at.x());
   apptest::XClient x(server_.Display());
   QImage shot;
-  WaitFor(
-      [&] {
-        shot = x.Capture(menu->geometry);
-        return shot.pixel(3, 2) == kStrip;
-      },
-      3000);
+  x.CaptureWhen(menu->geometry, [](const QImage& s) { return s.pixel(3, 2) == kStrip; }, shot);
   QDir().mkpath(QStringLiteral(KDZ_SCREEN_DIR));
   const QString shotPath = QStringLiteral(KDZ_SCREEN_DIR "/tray-menu.png");
   EXPECT_TRUE(shot.save(shotPath));
