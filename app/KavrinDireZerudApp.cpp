@@ -117,6 +117,7 @@ bool CKavrinDireZerudApp::InitInstance(std::string_view commandLine) {
   window.instanceName = options_.instanceName;
   window.imagePrefetch = std::move(imagePrefetch_);
   window.mouse = std::move(mouse_);
+  window.startHidden = outcome_.action == desktop::StartAction::RunHidden;
   mainWindow_ = std::make_unique<CKavrinDireZerudDlg>(std::move(window));
   // The initialisation decides whether the window shows; a start-up failure ends the process
   // from inside it.

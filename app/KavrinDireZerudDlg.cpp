@@ -186,12 +186,15 @@ bool CKavrinDireZerudDlg::OnInitDialog() {
   appSwitchTimer_ = startTimer(TIMER_APP_SWITCH_INTERVAL_MS);
   SetProp(sys::FromUtf8(instanceName_), 1);
   ui::CenterWindow(this);
-  if (sync_.CheckIsMyDevice()) {
+  const bool mine = sync_.CheckIsMyDevice() != 0;
+  if (mine && !options_.startHidden) {
     ui::ShowWindow(this, ui::SW_SHOW);
     raise();
     activateWindow();
   } else {
     hide();
+  }
+  if (!mine) {
     // Nothing but the tray icon shows: a user who started the program from a terminal learns
     // why.
     std::fprintf(stderr,

@@ -124,6 +124,9 @@ class CKavrinDireZerudDlg : public CPageDialog,
     // How long the pages of the other tabs wait for the window's first paint before they are
     // skinned anyway (a window that is shown but never exposed).
     int paintWaitMs = 1000;
+    // The command line asks for a hidden start ("/s"): the initialisation leaves the window
+    // hidden whatever the mouse, so that it never shows before the switch is taken.
+    bool startHidden = false;
   };
 
   explicit CKavrinDireZerudDlg(Options options);

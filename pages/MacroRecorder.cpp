@@ -20,9 +20,11 @@ void MacroRecorder::Reset() {
 bool MacroRecorder::Record(sys::WPARAM wParam, sys::LPARAM lParam, bool delayRecording) {
   currentKey = static_cast<uint32_t>(wParam);
   currentKeyFlags = static_cast<uint32_t>(lParam);
-  // The first key after the start is timed from its own arrival, so no delay goes before it.
+  // One reading of the tick times the report. The first key after the start is timed from its
+  // own arrival, so no delay goes before it, however the tick moves while the report is handled.
+  const uint32_t now = sys::GetTickCount();
   if (!timed_) {
-    timeOfPreviousEvent = sys::GetTickCount();
+    timeOfPreviousEvent = now;
     timed_ = true;
   }
   // A held key repeats its press report exactly; only the first one counts.
@@ -30,7 +32,7 @@ bool MacroRecorder::Record(sys::WPARAM wParam, sys::LPARAM lParam, bool delayRec
 
   const int n = events_.Count();
   if (n >= MAX_MACRO_EVENTS) return false;
-  timeOfThisEvent = sys::GetTickCount();
+  timeOfThisEvent = now;
   if (recordingMode == INSERT_BEFORE || recordingMode == INSERT_AFTER) {
     if (n + 1 >= MAX_MACRO_EVENTS) return false;
     InsertRecordedEvent(delayRecording);

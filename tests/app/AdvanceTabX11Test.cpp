@@ -8,8 +8,6 @@
 #include <QImage>
 #include <QString>
 
-#include <sys/stat.h>
-
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -33,12 +31,6 @@ constexpr size_t kCurrentModeOffset = 1556;
 Bytes ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// The inode of a file (an atomic rewrite gives a new one), 0 when it is missing.
-ino_t Inode(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
 settings::tagMODEINFO RecordOf(const Bytes& bytes) {
@@ -70,46 +62,30 @@ class AdvanceTabX11Test : public ::testing::Test, protected apptest::ProgramOnSc
     const QRect placed = x_.Geometry(dialog);
     const QImage sheet(QStringLiteral(KDZ_PROGRAM_DIR "/Skin/") + QString::fromLatin1(normalSheet));
     const QPoint ok = SkinRect(section, u"KeyOKRect").center();
-    WaitFor([&] { return x_.Capture(placed).pixel(ok) == sheet.pixel(ok); }, 15000);
+    QImage shot;
+    x_.CaptureWhen(placed, [&](const QImage& s) { return s.pixel(ok) == sheet.pixel(ok); }, shot);
     return placed;
   }
   void ClickIn(const QRect& dialog, const char16_t* section, const char16_t* key) {
     x_.Click(dialog.topLeft() + SkinRect(section, key).center());
   }
 
-  // What the screen shows of `area` once two captures 100 ms apart agree; saved as `name`.
+  // What the screen shows of `area` once two captures a moment apart agree; saved as `name`.
   QImage Capture(const QRect& area, const char* name) {
-    QImage shot = x_.Capture(area);
-    WaitFor(
-        [&] {
-          const QImage again = x_.Capture(area);
-          const bool still = again == shot;
-          shot = again;
-          return still;
-        },
-        3000, 100);
+    const QImage shot = x_.SettledCapture(area);
     EXPECT_TRUE(shot.save(QStringLiteral(KDZ_SCREEN_DIR "/") + QString::fromLatin1(name)));
     return shot;
   }
 
   std::string DefaultFile(int mode) const {
-    const std::string state = session_.StatePath();
-    return state.substr(0, state.rfind('/')) + "/data/Kavrin-Velro-4417/DefaultCfg/default" +
-           std::to_string(mode);
+    return apptest::DefaultFiles(session_.Folder() + "/data").Path(mode);
   }
 
   // Apply, and the wait for the default files it rewrites (all four, each atomically).
   bool ApplyAndWaitForTheDefaultFiles() {
-    ino_t before[4];
-    for (int m = 0; m < 4; ++m) before[m] = Inode(DefaultFile(m));
+    const apptest::DefaultFiles files(session_.Folder() + "/data");
     Click(u"MainWindow", u"KeyApplyRect");
-    return WaitFor(
-        [&] {
-          for (int m = 0; m < 4; ++m)
-            if (Inode(DefaultFile(m)) == 0 || Inode(DefaultFile(m)) == before[m]) return false;
-          return true;
-        },
-        15000);
+    return WaitFor([&] { return files.AllWritten(); }, 15000);
   }
 };
 
@@ -122,7 +98,9 @@ TEST_F(AdvanceTabX11Test, CyanAndTheFastestPointerReachTheMouseAndTheXServer) {
   // The slider shows its last cell lit once the release is handled.
   const QImage down(QStringLiteral(KDZ_PROGRAM_DIR "/Skin/SystemSettingPage_Down.png"));
   const QPoint lastCell(speed.right() - 8, speed.center().y());
-  WaitFor([&] { return x_.Capture(placed_).pixel(lastCell) == down.pixel(lastCell); }, 15000);
+  QImage edited;
+  x_.CaptureWhen(placed_, [&](const QImage& s) { return s.pixel(lastCell) == down.pixel(lastCell); },
+                 edited);
   Capture(placed_, "AdvanceTab_Edited.png");
   Click(u"MainWindow", u"KeyApplyRect");
 

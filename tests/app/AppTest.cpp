@@ -3,6 +3,7 @@
 #include <QMessageBox>
 
 #include "app/KavrinDireZerudApp.h"
+#include "app/KavrinDireZerudDlg.h"
 #include "tests/app/AppFixture.h"
 
 namespace {
@@ -17,6 +18,21 @@ struct SwitchCase {
 };
 void PrintTo(const SwitchCase& c, std::ostream* os) { *os << c.name; }
 
+// Counts the times the main window is shown while it lives.
+class CountWindowShows : public QObject {
+ public:
+  CountWindowShows() { qApp->installEventFilter(this); }
+  ~CountWindowShows() override { qApp->removeEventFilter(this); }
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && dynamic_cast<CKavrinDireZerudDlg*>(watched) != nullptr)
+      ++count;
+    return false;
+  }
+};
+
 class CommandLineTest : public AppFixture, public ::testing::WithParamInterface<SwitchCase> {};
 
 TEST_P(CommandLineTest, SwitchesDecideWhetherAndHowTheWindowStarts) {
@@ -26,11 +42,15 @@ TEST_P(CommandLineTest, SwitchesDecideWhetherAndHowTheWindowStarts) {
   options.instanceName = "kdz-app-test";
   options.window = WindowOptions();
   {
+    // A hidden start never shows the window, not even for a moment before the switch is taken:
+    // a window manager, a screen reader or a test looking then would see it.
+    CountWindowShows windowShows;
     CKavrinDireZerudApp app(options);
     EXPECT_EQ(app.InitInstance(c.commandLine), c.runs);
     ASSERT_EQ(app.MainWindow() != nullptr, c.runs) << "a process that quits creates no window";
     if (c.runs) {
       EXPECT_EQ(app.MainWindow()->isVisible(), c.shown);
+      EXPECT_EQ(windowShows.count > 0, c.shown) << windowShows.count << " shows of the window";
       // The window came up with the expected mouse, whatever the switch made of it.
       EXPECT_EQ(app.MainWindow()->GetProp(u"IsMyDeivce"), 1u);
     } else {

@@ -6,6 +6,7 @@
 // and the benchmarks of the tray and the PC-side buttons.
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -122,7 +123,7 @@ class Desk {
     return text;
   }
   // The place of `w` with the window manager's frame around it, once the window manager has
-  // told the frame's size (within 5 s; without a frame, the window's own place).
+  // told the frame's size (within 15 s; without a frame, the window's own place).
   QRect InFrame(const Found& w) {
     QRect framed = w.geometry;
     WaitFor(
@@ -133,15 +134,19 @@ class Desk {
           }
           return !v.empty();
         },
-        5000);
+        15000);
     return framed;
   }
 
   // A dock window that reserves the screen outside `area` (_NET_WM_STRUT_PARTIAL), so that the
   // window manager's work area becomes `area`, as panels do; it stays until the connection ends.
+  // Its one pixel is kept in the screen's top left corner, where it hides nothing a test looks
+  // at (placed by the window manager, it could land on a button a test compares).
   void ReserveAllBut(const QRect& area) {
-    const Window w = XCreateSimpleWindow(d_, Root(), area.right() + 1, area.bottom() + 1, 1, 1,
-                                         0, 0, 0);
+    const Window w = XCreateSimpleWindow(d_, Root(), 0, 0, 1, 1, 0, 0, 0);
+    XSizeHints hints{};
+    hints.flags = USPosition;
+    XSetWMNormalHints(d_, w, &hints);
     const Atom dock = XInternAtom(d_, "_NET_WM_WINDOW_TYPE_DOCK", False);
     XChangeProperty(d_, w, XInternAtom(d_, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
                     PropModeReplace, reinterpret_cast<const unsigned char*>(&dock), 1);
@@ -187,6 +192,22 @@ class Desk {
   long ActivePid() {
     const long active = Cardinal(Root(), "_NET_ACTIVE_WINDOW", XA_WINDOW);
     return active ? Cardinal(static_cast<Window>(active), "_NET_WM_PID", XA_CARDINAL) : 0;
+  }
+  // Whether the keyboard's input goes to `w` (the window itself or one inside it).
+  bool HasFocus(Window w) {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(d_, &focus, &revert);
+    while (focus != 0 && focus != PointerRoot && focus != Root()) {
+      if (focus == w) return true;
+      Window rootReturn, parent = 0;
+      Window* children = nullptr;
+      unsigned count = 0;
+      if (!XQueryTree(d_, focus, &rootReturn, &parent, &children, &count)) return false;
+      if (children) XFree(children);
+      focus = parent;
+    }
+    return false;
   }
   // Asks the window manager to activate `w`, as a pager does.
   void Activate(Window w) {
@@ -339,6 +360,17 @@ class DesktopSession {
     const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     ::close(fd);
     return ok;
+  }
+  // Waits until the simulated mouse has read every line sent to it (its pipe holds no byte):
+  // it carries out a line as it reads it. False after 15 s.
+  bool ControlTaken() const {
+    const int fd = ::open((folder_ + "/control").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    int unread = -1;
+    const bool taken = WaitFor([&] { return ::ioctl(fd, FIONREAD, &unread) == 0 && unread == 0; },
+                               15000);
+    ::close(fd);
+    return taken;
   }
   // The mouse's current mode as its state file holds it; -1 before the first save.
   int StateMode() const {

@@ -80,7 +80,7 @@ TEST_P(DialogPlacementX11Test, EachSkinnedDialogLandsCentredOnTheMainWindowRight
        }},
       {"the macro manager", u"MacroManagerDialog",
        [this] {
-         ShowFourthMode();
+         ASSERT_NO_FATAL_FAILURE(ShowFourthMode());
          const std::optional<QRect> menu = OpenMenu(3);
          ASSERT_TRUE(menu) << "no function menu";
          const std::optional<QRect> submenu = OpenMacroSubmenu(*menu);

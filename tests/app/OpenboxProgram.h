@@ -16,6 +16,7 @@
 #include <string>
 
 #include "resources/INIFile.h"
+#include "resources/SkinPath.h"
 #include "tests/app/DesktopUnderX.h"
 
 namespace apptest {
@@ -60,14 +61,15 @@ class OpenboxProgram : protected DesktopOnScreen {
     return Rect(u"KeyDefineSettingPage", key.c_str());
   }
 
-  // The place on the screen of a window of the program that `match` accepts, once there is one.
-  std::optional<QRect> Find(const std::function<bool(const QRect&)>& match, int timeoutMs = 5000) {
-    std::optional<QRect> found;
+  // A window of the program whose place on the screen `match` accepts, once there is one.
+  std::optional<Desk::Found> FindWindow(const std::function<bool(const QRect&)>& match,
+                                        int timeoutMs = 15000) {
+    std::optional<Desk::Found> found;
     WaitFor(
         [&] {
           for (const Desk::Found& f : desk_->WindowsOf(program_.Pid())) {
             if (match(f.geometry)) {
-              found = f.geometry;
+              found = f;
               return true;
             }
           }
@@ -76,7 +78,12 @@ class OpenboxProgram : protected DesktopOnScreen {
         timeoutMs);
     return found;
   }
-  std::optional<QRect> FindSized(QSize size, int timeoutMs = 5000) {
+  // The place on the screen of a window of the program that `match` accepts, once there is one.
+  std::optional<QRect> Find(const std::function<bool(const QRect&)>& match, int timeoutMs = 15000) {
+    const std::optional<Desk::Found> found = FindWindow(match, timeoutMs);
+    return found ? std::optional<QRect>(found->geometry) : std::nullopt;
+  }
+  std::optional<QRect> FindSized(QSize size, int timeoutMs = 15000) {
     return Find([size](const QRect& r) { return r.size() == size; }, timeoutMs);
   }
   bool Gone(QSize size) {
@@ -100,18 +107,66 @@ class OpenboxProgram : protected DesktopOnScreen {
     ASSERT_TRUE(main) << "no main window; log:\n" << session_->Log();
     main_ = *main;
   }
+  // A skinned dialog of `size` once it is ready for the user: it rests centred on the main window,
+  // where the program places it, and has the keyboard (the window manager gives it the focus).
+  // Its place then, or where it is when that did not come within 15 s; empty when none opened.
+  std::optional<QRect> FindDialog(QSize size) {
+    std::optional<Desk::Found> dialog = FindWindow([&](const QRect& r) { return r.size() == size; },
+                                                  15000);
+    if (!dialog) return std::nullopt;
+    WaitFor(
+        [&] {
+          const std::optional<Desk::Found> now =
+              FindWindow([&](const QRect& r) { return r.size() == size; }, 0);
+          if (now) dialog = now;
+          return now && (now->geometry.center() - main_.center()).manhattanLength() <= 2 &&
+                 desk_->HasFocus(now->window);
+        },
+        15000);
+    return dialog->geometry;
+  }
+  // Waits until the keyboard's input goes to the program's window `w`; false after 15 s.
+  bool Focused(const Desk::Found& w) {
+    return WaitFor([&] { return desk_->HasFocus(w.window); }, 15000);
+  }
+
   void ClickMain(const QRect& inWindow) { desk_->Click(main_.topLeft() + inWindow.center()); }
-  void Pause(int ms = 150) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-  // A click on the main window's button of `key`, and the time the window takes to show what
-  // it does.
-  void ClickButton(const char16_t* key) {
-    ClickMain(Rect(u"MainWindow", key));
-    Pause(300);
+  // A click on the main window's button of `key`. Clicks reach the program in the order they
+  // are made; a test that looks at what one does waits for it to show.
+  void ClickButton(const char16_t* key) { ClickMain(Rect(u"MainWindow", key)); }
+  // Waits until the main window shows the page of skin section `section`: most of the page's
+  // sheet where the page lies, in a settled frame. False after 15 s.
+  bool ShowsPage(const char16_t* section) {
+    const QRect page = Rect(section, u"WindowsRect");
+    const QImage sheet = QImage(QString::fromStdString(resources::SkinPath(
+                                    KDZ_PROGRAM_DIR, skin_.GetString(section, u"NormalImage"))))
+                             .convertToFormat(QImage::Format_RGB32);
+    QImage shot;
+    return x_->CaptureWhen(
+        main_, [&](const QImage& s) { return Agreement(s, sheet, page) > 0.6; }, shot);
+  }
+  // A click on the main window's tab or mode button of `key`, and the wait until the button
+  // shows checked (its face of the down sheet): the program has handled the click and shown
+  // what it chose. Other clicks made while it still changes the view could be lost in the
+  // change, as a user's would.
+  bool Choose(const char16_t* key) {
+    const QRect button = Rect(u"MainWindow", key);
+    const QImage checked = QImage(QString::fromStdString(resources::SkinPath(
+                                      KDZ_PROGRAM_DIR, skin_.GetString(u"MainWindow", u"DownImage"))))
+                               .convertToFormat(QImage::Format_RGB32)
+                               .copy(button);
+    ClickMain(button);
+    QImage shot;
+    if (x_->CaptureWhen(button.translated(main_.topLeft()),
+                        [&](const QImage& s) { return s == checked; }, shot))
+      return true;
+    Save(x_->Capture(QRect(0, 0, 1280, 800)), "NotChosen.png");
+    return false;
   }
   // The button page in the fourth mode, where a row opens the function menu.
   void ShowFourthMode() {
-    ClickButton(u"KeyKeyDefineSettingRect");
-    ClickButton(u"KeyConfigFile4Rect");
+    ASSERT_TRUE(Choose(u"KeyKeyDefineSettingRect")) << "the button page did not show";
+    ASSERT_TRUE(Choose(u"KeyConfigFile4Rect")) << "the fourth mode did not show";
   }
 
   // Whether the main window shows `inMain` as the skin image `sheet` has it there, within 15 s:
@@ -119,13 +174,14 @@ class OpenboxProgram : protected DesktopOnScreen {
   bool Shows(const QRect& inMain, const char* sheet) {
     const QString file = QStringLiteral(KDZ_PROGRAM_DIR "/Skin/") + QString::fromLatin1(sheet);
     const QImage image = QImage(file).convertToFormat(QImage::Format_RGB32).copy(inMain);
-    return WaitFor([&] { return x_->Capture(inMain.translated(main_.topLeft())) == image; },
-                   15000);
+    QImage shot;
+    return x_->CaptureWhen(inMain.translated(main_.topLeft()),
+                           [&](const QImage& s) { return s == image; }, shot);
   }
 
   // A choice of the function menu of the fourth mode's row 4.
   void ChooseFunction(int major) {
-    ShowFourthMode();
+    ASSERT_NO_FATAL_FAILURE(ShowFourthMode());
     const std::optional<QRect> menu = OpenMenu(4);
     ASSERT_TRUE(menu) << "no function menu";
     desk_->Click(MenuItem(*menu, major - 1));

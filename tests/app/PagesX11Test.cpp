@@ -32,13 +32,7 @@ QImage SkinImage(const char* file) {
   return QImage(QStringLiteral(KDZ_PROGRAM_DIR "/Skin/") + QString::fromLatin1(file));
 }
 
-// The share of pixels in `area` on which two pictures (of the main window) agree.
-double Agreement(const QImage& a, const QImage& b, const QRect& area) {
-  long same = 0;
-  for (int y = area.top(); y <= area.bottom(); ++y)
-    for (int x = area.left(); x <= area.right(); ++x) same += a.pixel(x, y) == b.pixel(x, y);
-  return static_cast<double>(same) / (static_cast<double>(area.width()) * area.height());
-}
+using apptest::Agreement;
 
 class PagesX11Test : public ::testing::Test, protected apptest::ProgramOnScreen {
  protected:
@@ -52,16 +46,12 @@ class PagesX11Test : public ::testing::Test, protected apptest::ProgramOnScreen 
   void ClickOn(const char16_t* section, const char16_t* key) {
     ClickAt(SkinRect(section, key).center());
   }
-  // The window as the screen shows it once `settled` holds (or after 5 s).
-  template <typename Settled>
-  QImage CaptureWhen(Settled settled) {
+  // The window as the screen shows it once `wanted` holds for a settled frame of it (or the last
+  // capture when none came in time).
+  template <typename Wanted>
+  QImage CaptureWhen(Wanted wanted) {
     QImage shot;
-    WaitFor(
-        [&] {
-          shot = x_.Capture(placed_);
-          return settled(shot);
-        },
-        5000);
+    x_.CaptureWhen(placed_, wanted, shot);
     return shot;
   }
   bool Save(const QImage& shot, const char* name) {
@@ -77,10 +67,11 @@ TEST_F(PagesX11Test, EachTabShowsItsOwnPages) {
 
   // Start-up shows the KeyDefine tab: the mouse picture's background is on the screen.
   const QRect mouse = SkinRect(u"MousePictruePage", u"WindowsRect");
-  const QPoint body = mouse.center();  // on the picture, clear of the markers
-  QImage shot = CaptureWhen([&](const QImage& s) { return s.pixel(body) == picture.pixel(body); });
+  const QRect pictureArea = mouse.adjusted(40, 150, -40, -20);
+  QImage shot =
+      CaptureWhen([&](const QImage& s) { return Agreement(s, picture, pictureArea) > 0.97; });
   EXPECT_TRUE(Save(shot, "Page_KeyDefine.png"));
-  EXPECT_GT(Agreement(shot, picture, mouse.adjusted(40, 150, -40, -20)), 0.97)
+  EXPECT_GT(Agreement(shot, picture, pictureArea), 0.97)
       << "start-up shows the mouse picture";
 
   struct Tab {
@@ -100,14 +91,15 @@ TEST_F(PagesX11Test, EachTabShowsItsOwnPages) {
   std::vector<QImage> areas{shot.copy(kPageArea)};
   for (const Tab& tab : tabs) {
     SCOPED_TRACE(tab.file);
+    const QImage sheet = SkinImage(tab.sheet);
+    ASSERT_FALSE(sheet.isNull()) << tab.sheet;
     ClickOn(u"MainWindow", tab.key);
-    const QImage before = shot;
-    shot = CaptureWhen([&](const QImage& s) { return s.copy(kPageArea) != before.copy(kPageArea); });
+    // The tab's page, whole: a frame taken while the program paints the change can show the
+    // last page in part, or none.
+    shot = CaptureWhen([&](const QImage& s) { return Agreement(s, sheet, tab.pageRect) > 0.6; });
     EXPECT_TRUE(Save(shot, tab.file));
     const QImage area = shot.copy(kPageArea);
     EXPECT_NE(area, bare.copy(kPageArea)) << "a page covers the bare background";
-    const QImage sheet = SkinImage(tab.sheet);
-    ASSERT_FALSE(sheet.isNull()) << tab.sheet;
     EXPECT_GT(Agreement(shot, sheet, tab.pageRect), 0.6) << "the page shows its own sheet";
     if (std::string(tab.file) != "Page_KeyDefine_Again.png") {
       for (const QImage& other : areas) EXPECT_NE(area, other);

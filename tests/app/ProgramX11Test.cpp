@@ -85,12 +85,8 @@ TEST_F(ProgramTest, ShowsTheMainWindowAppliesAndEndsOnALaterExit) {
   ASSERT_FALSE(background.isNull());
   const QPoint probe(300, 30);  // in the header, inside the shape
   QImage shot;
-  WaitFor(
-      [&] {
-        shot = x.Capture(placed);
-        return shot.pixel(probe) == background.pixel(probe);
-      },
-      5000);
+  x.CaptureWhen(placed, [&](const QImage& s) { return s.pixel(probe) == background.pixel(probe); },
+                shot);
   QDir().mkpath(QStringLiteral(KDZ_SCREEN_DIR));
   const QString shotPath = QStringLiteral(KDZ_SCREEN_DIR "/MainWindow.png");
   EXPECT_TRUE(shot.save(shotPath));

@@ -80,7 +80,7 @@ class ScreensX11Test : public ::testing::Test, protected apptest::OpenboxProgram
   std::optional<QRect> OpenDialog(const char16_t* section, const std::function<void()>& open,
                                   const char* name) {
     open();
-    std::optional<QRect> dialog = FindSized(SizeOf(section), 15000);
+    std::optional<QRect> dialog = FindDialog(SizeOf(section));
     EXPECT_TRUE(dialog) << "no window of " << QString::fromStdU16String(section).toStdString()
                         << "; log:\n" << session_->Log();
     if (!dialog) return std::nullopt;
@@ -128,17 +128,23 @@ TEST_F(ScreensX11Test, EveryWindowAsANewUserSeesIt) {
   const QRect shortRow = RowRect(kShortRow);
   QImage shown;
   const QImage longFace = sheet.copy(longRow);
-  const bool painted = WaitFor(
-      [&] { return (shown = Settled(longRow.translated(main_.topLeft()))) != longFace; }, 15000);
-  ASSERT_TRUE(painted) << "the row shows no text";
-  Capture(main_, "Screen_Main_KeyDefine.png");
-  Save(shown, "Screen_Row_LongMacroName.png");
-  const uitest::TextInk ink(shown, longFace);
-  EXPECT_TRUE(ink.EndsInEllipsis(kEllipsisTail))
-      << "see Screen_Row_LongMacroName.png";
   // The default skin draws its rows' arrow within their rightmost 16 pixels.
   constexpr int kArrowWidth = 16;
   const QRect arrow(longRow.width() - kArrowWidth, 0, kArrowWidth, longRow.height());
+  // The row once it shows its whole text, left of the arrow.
+  const bool painted = x_->CaptureWhen(
+      longRow.translated(main_.topLeft()),
+      [&](const QImage& s) {
+        return uitest::TextInk(s, longFace).EndsInEllipsis(kEllipsisTail) &&
+               s.copy(arrow) == longFace.copy(arrow);
+      },
+      shown);
+  Capture(main_, "Screen_Main_KeyDefine.png");
+  Save(shown, "Screen_Row_LongMacroName.png");
+  ASSERT_NE(shown, longFace) << "the row shows no text";
+  const uitest::TextInk ink(shown, longFace);
+  EXPECT_TRUE(painted && ink.EndsInEllipsis(kEllipsisTail))
+      << "see Screen_Row_LongMacroName.png";
   const QImage shortShown = Settled(shortRow.translated(main_.topLeft()));
   EXPECT_TRUE(shown.copy(arrow) == longFace.copy(arrow)) << "the arrow is drawn over";
   EXPECT_TRUE(shortShown.copy(arrow) == sheet.copy(shortRow).copy(arrow))
@@ -147,18 +153,21 @@ TEST_F(ScreensX11Test, EveryWindowAsANewUserSeesIt) {
   // The other tabs.
   const struct {
     const char16_t* tab;
+    const char16_t* page;  // a page the tab shows
     const char* name;
-  } tabs[] = {{u"KeyLightSettingRect", "Screen_Main_Light.png"},
-              {u"KeySensitivitySettingRect", "Screen_Main_Sensitivity.png"},
-              {u"KeyAdvanceSettingRect", "Screen_Main_Advance.png"}};
+  } tabs[] = {{u"KeyLightSettingRect", u"LightSettingPage", "Screen_Main_Light.png"},
+              {u"KeySensitivitySettingRect", u"SensitivitySettingPage",
+               "Screen_Main_Sensitivity.png"},
+              {u"KeyAdvanceSettingRect", u"SystemSettingPage", "Screen_Main_Advance.png"}};
   for (const auto& t : tabs) {
-    ClickButton(t.tab);
+    EXPECT_TRUE(Choose(t.tab)) << t.name;
     desk_->MoveTo(QPoint(2, 2));
+    EXPECT_TRUE(ShowsPage(t.page)) << t.name;
     Capture(main_, t.name);
   }
 
   // The function menu with its macro submenu, and the macro manager from it.
-  ShowFourthMode();
+  ASSERT_NO_FATAL_FAILURE(ShowFourthMode());
   std::optional<QRect> menu = OpenMenu(3);
   ASSERT_TRUE(menu) << "no function menu";
   std::optional<QRect> submenu = OpenMacroSubmenu(*menu);
@@ -187,6 +196,7 @@ TEST_F(ScreensX11Test, EveryWindowAsANewUserSeesIt) {
   std::optional<Desk::Found> files = OtherWindow({main_.size(), dialog->size()});
   ASSERT_TRUE(files) << "no open dialog; log:\n" << session_->Log();
   CaptureNew(*files, "Screen_OpenDialog_Program.png");
+  ASSERT_TRUE(Focused(*files)) << "the open dialog has no keyboard";
   std::string tooLong = "/tmp/";
   while (tooLong.size() < 280) tooLong += "abcdefghi/";
   x_->Type(tooLong + "tool");
@@ -195,6 +205,7 @@ TEST_F(ScreensX11Test, EveryWindowAsANewUserSeesIt) {
       OtherWindow({main_.size(), dialog->size(), files->geometry.size()});
   ASSERT_TRUE(box) << "no box; log:\n" << session_->Log();
   CaptureNew(*box, "Screen_MessageBox.png");
+  ASSERT_TRUE(Focused(*box)) << "the box has no keyboard";
   for (const char* property : {"_NET_WM_NAME", "WM_NAME"}) {
     const std::string title = desk_->TextProperty(box->window, property).value_or("");
     EXPECT_TRUE(ShowsNothing(title)) << property << " \"" << title << '"';
@@ -230,6 +241,7 @@ TEST_F(ScreensX11Test, EveryWindowAsANewUserSeesIt) {
     files = OtherWindow({main_.size()});
     ASSERT_TRUE(files) << name << "; log:\n" << session_->Log();
     CaptureNew(*files, name);
+    ASSERT_TRUE(Focused(*files)) << name << " has no keyboard";
     x_->Key(XK_Escape);
     EXPECT_TRUE(Gone(files->geometry.size()));
   }

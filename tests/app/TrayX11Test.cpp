@@ -142,12 +142,7 @@ TEST_F(DesktopTest, StartsIntoTheTrayAndItsMenuSwitchesTheStartAndEndsTheProgram
   EXPECT_LE(menu->geometry.left(), at.x());
   apptest::XClient x(server_.Display());
   QImage shot;
-  WaitFor(
-      [&] {
-        shot = x.Capture(menu->geometry);
-        return shot.pixel(3, 2) == kStrip;
-      },
-      3000);
+  x.CaptureWhen(menu->geometry, [](const QImage& s) { return s.pixel(3, 2) == kStrip; }, shot);
   QDir().mkpath(QStringLiteral(KDZ_SCREEN_DIR));
   const QString shotPath = QStringLiteral(KDZ_SCREEN_DIR "/tray-menu.png");
   EXPECT_TRUE(shot.save(shotPath));
@@ -630,7 +625,7 @@ TEST_F(MouseButtonsTest, FollowsTheForegroundProgramAndCarriesOutTheButtons) {
   ASSERT_TRUE(WaitFor([&] { return StateMode() == 2; }, 15000)) << Log();
   WriteDefaults(Script("second"), Script("third"));
   ASSERT_TRUE(Control("unplug"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(session_->ControlTaken()) << "the mouse was not unplugged";
   desk.Activate(alphaWindows.front().window);
   EXPECT_TRUE(WaitFor([&] { return desk.ActivePid() == alpha.Pid(); }, 15000));
   ASSERT_TRUE(Control("plug"));

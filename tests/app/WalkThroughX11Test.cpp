@@ -33,6 +33,9 @@ constexpr int kMacroRow = 3;
 constexpr int kShortcutRow = 4;
 constexpr int kProgramRow = 6;
 
+// The colour of a selected row in the macro manager's lists.
+const QRgb kSelection = qRgb(0x0E, 0xC8, 0xF9);
+
 class WalkThroughX11Test : public ::testing::Test, protected apptest::OpenboxProgram {
  protected:
   void SetUp() override {
@@ -73,6 +76,19 @@ class WalkThroughX11Test : public ::testing::Test, protected apptest::OpenboxPro
     return rows;
   }
 
+  // Whether the button of `key` in the dialog of `section` at `dialog` shows checked (its face
+  // of the down sheet) within 15 s: the dialog has handled the click on it.
+  bool ShowsChecked(const QRect& dialog, const char16_t* section, const char16_t* key) {
+    const QRect button = Rect(section, key);
+    const QImage checked = QImage(QString::fromStdString(resources::SkinPath(
+                                      KDZ_PROGRAM_DIR, skin_.GetString(section, u"DownImage"))))
+                               .convertToFormat(QImage::Format_RGB32)
+                               .copy(button);
+    QImage shot;
+    return x_->CaptureWhen(button.translated(dialog.topLeft()),
+                           [&](const QImage& s) { return s == checked; }, shot);
+  }
+
   std::vector<unsigned char> State() {
     const std::string text = ReadText(session_->Folder() + "/mouse.state");
     return {text.begin(), text.end()};
@@ -81,8 +97,7 @@ class WalkThroughX11Test : public ::testing::Test, protected apptest::OpenboxPro
 
 TEST_F(WalkThroughX11Test, ANewUsersAssignmentsReachTheMouseAndComeBackAfterARestart) {
   ASSERT_NO_FATAL_FAILURE(StartProgram());
-  ClickMain(Rect(u"MainWindow", u"KeyConfigFile4Rect"));
-  Pause(300);
+  ASSERT_TRUE(Choose(u"KeyConfigFile4Rect")) << "the fourth mode did not show";
 
   // The macro manager from the first row's menu: a new macro, keys recorded with delays.
   std::optional<QRect> menu = OpenMenu(kMacroRow);
@@ -92,16 +107,31 @@ TEST_F(WalkThroughX11Test, ANewUsersAssignmentsReachTheMouseAndComeBackAfterARes
   Save(Settled(menu->united(*submenu)), "KeyDefine_Menu.png");
   desk_->Click(MenuItem(*submenu, 0));
   const QSize managerSize = Rect(u"MacroManagerDialog", u"WindowsRect").size();
-  std::optional<QRect> manager = FindSized(managerSize);
+  std::optional<QRect> manager = FindDialog(managerSize);
   if (!manager) Save(x_->Capture(QRect(0, 0, 1280, 800)), "WalkThrough_NoManager.png");
   ASSERT_TRUE(manager) << "no macro manager; log:\n" << session_->Log();
-  Pause(300);
+  // The clicks reach the manager in the order they are made.
   const auto inManager = [&](const char16_t* key) {
     desk_->Click(manager->topLeft() + Rect(u"MacroManagerDialog", key).center());
-    Pause(200);
   };
+  // Each click is waited for on the screen before the next: the start of recording takes the
+  // macro the name list has selected, and New selects its macro once its own posted messages
+  // have run.
   inManager(u"KeyNewRect");
+  QImage shot;
+  ASSERT_TRUE(x_->CaptureWhen(
+      Rect(u"MacroManagerDialog", u"MacroNameListRect").translated(manager->topLeft()),
+      [](const QImage& s) {
+        for (int y = 0; y < s.height(); ++y)
+          for (int x = 0; x < s.width(); ++x)
+            if (s.pixel(x, y) == kSelection) return true;
+        return false;
+      },
+      shot))
+      << "New selected no macro";
   inManager(u"KeyDelayOnOffRect");
+  ASSERT_TRUE(ShowsChecked(*manager, u"MacroManagerDialog", u"KeyDelayOnOffRect"))
+      << "delay recording did not show on";
   inManager(u"KeyStartRecordRect");
   // The keys reach the manager through the hook library, which it switches on when recording
   // starts and off when it stops, dropping what comes later: each press and release is typed
@@ -133,18 +163,19 @@ TEST_F(WalkThroughX11Test, ANewUsersAssignmentsReachTheMouseAndComeBackAfterARes
   menu = OpenMenu(kShortcutRow);
   ASSERT_TRUE(menu);
   desk_->Click(MenuItem(*menu, settings::MAJOR_FUN_ASSIGN_SHORTCUT - 1));
-  std::optional<QRect> dialog = FindSized(kDialogSize);
+  std::optional<QRect> dialog = FindDialog(kDialogSize);
   ASSERT_TRUE(dialog) << "no shortcut dialog";
-  Pause(300);
   desk_->Click(dialog->topLeft() + Rect(u"AssignAShortcutDialg", u"KeyCtrlRect").center());
-  Pause(200);
+  ASSERT_TRUE(ShowsChecked(*dialog, u"AssignAShortcutDialg", u"KeyCtrlRect"))
+      << "Ctrl did not show checked";
+  QImage shown;
   // The key comes through the hook library, which the dialog switches off at OK: OK waits
-  // until the key display shows the key.
+  // until the key display, read-only and changed by nothing else, shows the key's name.
   const QRect keyDisplay =
       Rect(u"AssignAShortcutDialg", u"KeyEditRect").translated(dialog->topLeft());
   const QImage noKey = Settled(keyDisplay);
   x_->Key(XK_l);
-  ASSERT_TRUE(WaitFor([&] { return x_->Capture(keyDisplay) != noKey; }, 15000))
+  ASSERT_TRUE(x_->CaptureWhen(keyDisplay, [&](const QImage& s) { return s != noKey; }, shown))
       << "the key display did not show the key";
   Save(Settled(*dialog), "KeyDefine_ShortcutDialog.png");
   desk_->Click(dialog->topLeft() + Rect(u"AssignAShortcutDialg", u"KeyOKRect").center());
@@ -154,15 +185,18 @@ TEST_F(WalkThroughX11Test, ANewUsersAssignmentsReachTheMouseAndComeBackAfterARes
   menu = OpenMenu(kProgramRow);
   ASSERT_TRUE(menu);
   desk_->Click(MenuItem(*menu, settings::MAJOR_FUN_ASSIGN_PROGRAM_TO_EXECUTION - 1));
-  dialog = FindSized(kDialogSize);
+  // The path is typed once the dialog has the keyboard.
+  dialog = FindDialog(kDialogSize);
   ASSERT_TRUE(dialog) << "no program dialog";
-  Pause(300);
+  const std::optional<Desk::Found> programDialog =
+      FindWindow([&](const QRect& r) { return r == *dialog; }, 0);
+  ASSERT_TRUE(programDialog && Focused(*programDialog)) << "the program dialog has no keyboard";
   x_->Type("/opt/tools/run");
-  Pause(200);
   Save(Settled(*dialog), "KeyDefine_ProgramDialog.png");
   desk_->Click(dialog->topLeft() + Rect(u"AssignAProgramToExecutonDialg", u"KeyOKRect").center());
   ASSERT_TRUE(Gone(kDialogSize)) << "the program dialog did not end";
 
+  const apptest::DefaultFiles defaults(session_->Folder() + "/data");
   ClickMain(Rect(u"MainWindow", u"KeyApplyRect"));
   const auto code = [](const std::vector<unsigned char>& s, int row) {
     const size_t at = kConfigOffset + settings::ButtonCodeOffset(3, row);
@@ -180,16 +214,13 @@ TEST_F(WalkThroughX11Test, ANewUsersAssignmentsReachTheMouseAndComeBackAfterARes
       },
       20000);
   ASSERT_TRUE(applied) << "the mouse never got the assignments; log:\n" << session_->Log();
-  // The rest of the Apply: the state is read once it has stayed the same for half a second.
-  WaitFor(
-      [&] {
-        Pause(500);
-        const std::vector<unsigned char> now = State();
-        const bool still = now == state;
-        state = now;
-        return still;
-      },
-      10000, 0);
+  // The rest of the Apply: the default files are written once the mouse holds everything, and
+  // then its progress box goes.
+  ASSERT_TRUE(WaitFor([&] { return defaults.AllWritten(); }, 20000))
+      << "Apply wrote no default files; log:\n" << session_->Log();
+  state = State();
+  ASSERT_TRUE(Gone(Rect(u"ApplyProgressDialog", u"WindowsRect").size()))
+      << "the progress box stayed";
   // The rows as they are now, long after the last dialog has left the screen.
   const QImage before = Rows();
   Save(Settled(main_), "KeyDefine_Assigned.png");
@@ -220,7 +251,7 @@ TEST_F(WalkThroughX11Test, ANewUsersAssignmentsReachTheMouseAndComeBackAfterARes
         after = Rows();
         return after == before;
       },
-      5000);
+      15000);
   Save(before, "KeyDefine_Rows_Before.png");
   Save(after, "KeyDefine_Rows_After.png");
   EXPECT_TRUE(same) << "the rows differ after the restart";

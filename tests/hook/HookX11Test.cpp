@@ -18,6 +18,7 @@
 #include "pages/KeyName.h"
 #include "platform/ui/WindowMessage.h"
 #include "tests/hook/XKeyboard.h"
+#include "tests/platform/desktop/ChildProcess.h"
 #include "tests/platform/desktop/Setxkbmap.h"
 #include "tests/platform/desktop/XvfbSuite.h"
 
@@ -75,14 +76,15 @@ class HookX11Test : public testutil::XvfbSuite {
     hook_.removehook();
   }
 
-  // The reports that arrived, once there are `count` of them (5 s at most).
+  // The reports that arrived, once there are `count` of them (15 s at most: a loaded machine
+  // running many X servers at once can take seconds).
   std::vector<Report> WaitFor(size_t count) {
     if (receiver_.reports.size() < count) {
       QEventLoop loop;
       receiver_.onReport = [&] {
         if (receiver_.reports.size() >= count) loop.quit();
       };
-      QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+      QTimer::singleShot(15000, &loop, &QEventLoop::quit);
       loop.exec();
       receiver_.onReport = nullptr;
     }
@@ -164,7 +166,7 @@ TEST_F(HookX11Test, NothingWhileOffOrAfterRemovehook) {
 
 TEST_F(HookX11Test, HeldKeyGivesOnePressAndOneRelease) {
   // The server repeats a held key every 10 ms after 20 ms; a focused window of the test's own
-  // sees the repeats, so the key was held long enough.
+  // sees the repeats, and the key is released once it has seen some.
   Display* x = keys_->display();
   XkbSetAutoRepeatRate(x, XkbUseCoreKbd, 20, 10);
   XAutoRepeatOn(x);
@@ -178,14 +180,21 @@ TEST_F(HookX11Test, HeldKeyGivesOnePressAndOneRelease) {
   hook_.SetHookStatus(1);
   keys_->Press(kKeyA);
   WaitFor(1);
-  std::this_thread::sleep_for(std::chrono::milliseconds(150));  // held down
+  int presses = 0;
+  const auto takePresses = [&] {
+    XEvent event;
+    while (XCheckTypedWindowEvent(x, window, KeyPress, &event))
+      if (event.xkey.keycode == kKeyA) ++presses;
+  };
+  testutil::WaitFor(
+      [&] {
+        takePresses();
+        return presses > 2;
+      },
+      15000);
   keys_->Release(kKeyA);
   const std::vector<Report> all = UpToMarker();
-
-  int presses = 0;
-  XEvent event;
-  while (XCheckTypedWindowEvent(x, window, KeyPress, &event))
-    if (event.xkey.keycode == kKeyA) ++presses;
+  takePresses();
   EXPECT_GT(presses, 2) << "the server did not repeat the key";
   XDestroyWindow(x, window);
   XSync(x, False);

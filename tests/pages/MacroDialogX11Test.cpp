@@ -12,12 +12,16 @@
 #include <QScreen>
 #include <QTest>
 
+#include <chrono>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pages/MacroDialog.h"
 #include "pages/MacroEventItems.h"
+#include "platform/sys/Tick.h"
 #include "resources/MenuTextTable.h"
 #include "skin/BmpMenu.h"
 #include "tests/pages/FakeMacroList.h"
@@ -37,26 +41,29 @@ constexpr unsigned kKeyReturn = 36;
 constexpr unsigned kKeyEscape = 9;
 
 // Counts the dialog keys that reach the manager's windows as key events (before its filter).
+// A press that one widget passes on to its parent is counted once.
 class KeyCounter : public QObject {
  public:
   explicit KeyCounter(QWidget* dialog) : dialog_(dialog) { qApp->installEventFilter(this); }
   ~KeyCounter() override { qApp->removeEventFilter(this); }
-  int presses = 0;
+  int Presses() const { return static_cast<int>(seen_.size()); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
       auto* w = static_cast<QWidget*>(watched);
-      const int key = static_cast<QKeyEvent*>(event)->key();
+      const auto* key = static_cast<QKeyEvent*>(event);
       if ((w == dialog_ || dialog_->isAncestorOf(w)) &&
-          (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape))
-        ++presses;
+          (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
+           key->key() == Qt::Key_Escape))
+        seen_.insert({key->key(), key->timestamp()});
     }
     return false;
   }
 
  private:
   QWidget* dialog_;
+  std::set<std::pair<int, unsigned long long>> seen_;  // key and server time of each press
 };
 
 class MacroManagerX11 : public XvfbQtTest {
@@ -126,17 +133,32 @@ TEST_F(MacroManagerX11, RecordsKeysInOrderAndEnterAndEscPressNothing) {
   KeyCounter counter(dialog.get());
   uitest::SaveScreen(QStringLiteral("MacroManager_Idle"), Area());
 
-  // Idle: Enter and Esc press no button.
+  // Idle: Enter and Esc press no button (once they have reached the manager, where a window
+  // manager gives it the keyboard).
   Key(kKeyReturn, true);
   Key(kKeyReturn, false);
   Key(kKeyEscape, true);
   Key(kKeyEscape, false);
+  if (WindowManaged()) {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return counter.Presses() == 2; }, uitest::kWaitMs));
+  }
   EXPECT_TRUE(dialog->isVisible());
   EXPECT_EQ(dialog->result(), 0);
 
   Click(dialog->DelayToggle());
   ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->Manager().DelayRecordingCheck() == 1; },
                               uitest::kWaitMs));
+  // The manager times each key by the tick when it takes the key's report. The tick is the time
+  // at which the test sent the key, and each key is sent once the one before has its row: the
+  // delays recorded are then exactly the pauses between the keys the test sent, however late
+  // a loaded machine hands the reports on.
+  // No key repeats however long a loaded machine makes the test hold one: a repeat of the held
+  // Shift after B's release would be recorded as a press of its own.
+  XAutoRepeatOff(keys.display());
+  XSync(keys.display(), False);
+  uint32_t sentAt = 1000;
+  const sys::ScopedTickSource tick([&sentAt] { return sentAt; });
+  const auto start = std::chrono::steady_clock::now();
   Click(dialog->StartRecordButton());
   ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->Manager().IsRecording(); }, uitest::kWaitMs));
   EXPECT_EQ(dialog->EventList().GetCount(), 0);
@@ -144,51 +166,52 @@ TEST_F(MacroManagerX11, RecordsKeysInOrderAndEnterAndEscPressNothing) {
   using hooktest::kKeyA;
   using hooktest::kKeyB;
   using hooktest::kLeftShift;
-  for (auto [code, down] : std::vector<std::pair<unsigned, bool>>{
-           {kKeyA, true}, {kKeyA, false}, {kLeftShift, true}, {kKeyB, true}, {kKeyB, false},
-           {kLeftShift, false}, {kKeyReturn, true}, {kKeyReturn, false}, {kKeyEscape, true},
-           {kKeyEscape, false}}) {
-    Key(code, down);
-  }
-  const std::vector<uint32_t> expected = {
+  const std::vector<std::pair<unsigned, bool>> sent = {
+      {kKeyA, true},       {kKeyA, false},     {kLeftShift, true}, {kKeyB, true},
+      {kKeyB, false},      {kLeftShift, false}, {kKeyReturn, true}, {kKeyReturn, false},
+      {kKeyEscape, true},  {kKeyEscape, false}};
+  const std::vector<uint32_t> keyRowsExpected = {
       pagestest::KeyDown(0x41), pagestest::KeyUp(0x41),   pagestest::KeyDown(0xA0),
       pagestest::KeyDown(0x42), pagestest::KeyUp(0x42),   pagestest::KeyUp(0xA0),
       pagestest::KeyDown(0x0D), pagestest::KeyUp(0x0D),   pagestest::KeyDown(0x1B),
       pagestest::KeyUp(0x1B)};
+  // The key rows of the event list and their texts.
   std::vector<uint32_t> keyRows;
   QStringList keyTexts;
-  int delays = 0;
-  bool delayFirstOrDoubled = false;
-  const auto read = [&] {
+  const auto readKeys = [&] {
     keyRows.clear();
     keyTexts.clear();
-    delays = 0;
-    delayFirstOrDoubled = false;
-    bool previousDelay = true;  // a delay first counts as doubled
     for (int i = 0; i < dialog->EventList().GetCount(); ++i) {
       const uint32_t data = dialog->EventList().GetItemData(i);
-      const bool delay = pages::ItemType(data) == pages::MACRO_ITEM_DELAY;
-      if (delay) {
-        ++delays;
-        delayFirstOrDoubled |= previousDelay;
-      } else {
-        keyRows.push_back(data);
-        keyTexts << dialog->EventList().GetText(i);
-      }
-      previousDelay = delay;
+      if (pages::ItemType(data) == pages::MACRO_ITEM_DELAY) continue;
+      keyRows.push_back(data);
+      keyTexts << dialog->EventList().GetText(i);
     }
-    return keyRows.size() >= expected.size();
+    return keyRows.size();
   };
-  EXPECT_TRUE(QTest::qWaitFor(read, uitest::kWaitMs));
-  EXPECT_EQ(keyRows, expected);
+  std::vector<uint32_t> expected;  // every row: a key's delay (none before the first), its row
+  for (size_t i = 0; i < sent.size(); ++i) {
+    const uint32_t previous = sentAt;
+    sentAt = 1000 + static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                              std::chrono::steady_clock::now() - start)
+                                              .count());
+    Key(sent[i].first, sent[i].second);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return readKeys() > i; }, uitest::kWaitMs))
+        << "no row for key " << i;
+    if (i > 0 && sentAt != previous) expected.push_back(pagestest::Delay(sentAt - previous));
+    expected.push_back(keyRowsExpected[i]);
+  }
+  EXPECT_EQ(keyRows, keyRowsExpected);
   EXPECT_EQ(keyTexts, (QStringList{"A", "A", "LShift", "B", "B", "LShift", "Enter", "Enter",
                                    "Esc", "Esc"}));
-  EXPECT_GE(delays, 1) << "delay recording is on and the keys came 40 ms apart";
-  EXPECT_FALSE(delayFirstOrDoubled);
+  std::vector<uint32_t> rows;
+  for (int i = 0; i < dialog->EventList().GetCount(); ++i)
+    rows.push_back(dialog->EventList().GetItemData(i));
+  EXPECT_EQ(rows, expected) << "each delay is the pause between two keys the test sent";
 
   // Enter and Esc reached the manager and were swallowed: it still records, nothing closed.
   if (WindowManaged()) {
-    EXPECT_GE(counter.presses, 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return counter.Presses() == 4; }, uitest::kWaitMs));
   }
   EXPECT_TRUE(dialog->isVisible());
   EXPECT_EQ(dialog->result(), 0);
@@ -202,8 +225,7 @@ TEST_F(MacroManagerX11, RecordsKeysInOrderAndEnterAndEscPressNothing) {
   Click(dialog->OkButton());
   ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->isVisible(); }, uitest::kWaitMs));
   EXPECT_EQ(dialog->result(), ui::IDOK);
-  EXPECT_EQ(store.macroStore.macros[0].eventCount,
-            static_cast<uint32_t>(expected.size()) + static_cast<uint32_t>(delays));
+  EXPECT_EQ(store.macroStore.macros[0].eventCount, static_cast<uint32_t>(expected.size()));
 }
 
 TEST_F(MacroManagerX11, RightClickInTheEventListOpensTheMenuAtTheCursor) {

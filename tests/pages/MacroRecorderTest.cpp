@@ -148,6 +148,21 @@ INSTANTIATE_TEST_SUITE_P(
                    {Press(0, 0x41), StopRecording(), Release(5, 0x41, 0)}, {A}, 0}),
     [](const ::testing::TestParamInfo<RecordCase>& info) { return std::string(info.param.what); });
 
+// The tick moves on while a report is handled (a loaded machine, a millisecond boundary): each
+// report is timed by one reading of it, so the first key still has no delay before it.
+TEST_F(MacroFixture, EachReportIsTimedOnceWhileTheTickMoves) {
+  uint32_t now = 1000;
+  sys::ScopedTickSource source([&now] { return now++; });
+  AddMacro(u"a").delayRecording = 1;
+  Open(0);
+  manager->StartRecording();
+  ASSERT_TRUE(manager->IsRecording());
+  EXPECT_EQ(manager->OnHookKey(0x41, 0), 1);
+  now += 39;
+  EXPECT_EQ(manager->OnHookKey(0x41, kUp), 1);
+  EXPECT_EQ(events.Datas(), (std::vector<uint32_t>{A, Delay(40), a}));
+}
+
 TEST_F(MacroFixture, RecordingCallsTheHookAndLocksControls) {
   AddMacro(u"a", {Event(settings::MACRO_KEY_DOWN, 0x41)});
   Open(0);

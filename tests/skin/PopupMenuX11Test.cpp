@@ -85,14 +85,16 @@ class FakeInput {
     Window owner = 0;
     return XGetTransientForHint(d_, w, &owner) ? owner : 0;
   }
-  // Another client's window, mapped and made the active window.
+  // Another client's window, mapped and made the active window once the window manager has
+  // taken it in (it passes over a request for a window it does not manage yet).
   Window ActivateOtherClient() {
     const int screen = DefaultScreen(d_);
     const Window root = RootWindow(d_, screen);
     const Window w = XCreateSimpleWindow(d_, root, 600, 500, 200, 120, 0, 0, WhitePixel(d_, screen));
     XMapWindow(d_, w);
     XSync(d_, False);
-    QTest::qWait(200);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return testutil::detail::Managed(d_, w); }, uitest::kWaitMs))
+        << "the window manager did not take the window in";
     XEvent e{};
     e.xclient.type = ClientMessage;
     e.xclient.window = w;
@@ -326,10 +328,12 @@ TEST_F(X11Test, MacroMenu) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return top->Window() == nullptr; }, uitest::kWaitMs));
   EXPECT_TRUE(top->Items().empty());
   top.reset();
-  QTest::qWait(50);
-  int menus = 0;
-  for (QWidget* w : QApplication::topLevelWidgets()) menus += w->isVisible() && w != &owner ? 1 : 0;
-  EXPECT_EQ(menus, 0);
+  const auto menus = [&] {
+    int shown = 0;
+    for (QWidget* w : QApplication::topLevelWidgets()) shown += w->isVisible() && w != &owner;
+    return shown;
+  };
+  EXPECT_TRUE(QTest::qWaitFor([&] { return menus() == 0; }, uitest::kWaitMs)) << menus();
 }
 
 // The tray menu under the pointer: what the X server shows of each item follows the selection
@@ -393,7 +397,8 @@ TEST_F(X11Test, Lists) {
   for (const Row& r : rows) {
     events->AddItem(ui::MakeLong(uint32_t(r.type), uint32_t(r.value)), QString::fromLatin1(r.text), false);
   }
-  QTest::qWait(100);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return names->isVisible() && events->isVisible(); },
+                              uitest::kWaitMs));
 
   // A double-click on a name, "abc" typed, Enter.
   owner.messages.clear();

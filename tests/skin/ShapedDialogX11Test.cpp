@@ -99,15 +99,9 @@ TEST_P(ShapedDialogTest, ShownWithItsShape) {
   // The window's pixels reach the screen once Qt has flushed them.
   const QRgb expected = sheet.pixel(middle);
   QImage shot;
-  for (int i = 0; i < 40; ++i) {
-    shot = dialog->screen()
-               ->grabWindow(0, placed.x() - 16, placed.y() - 16, placed.width() + 32,
-                            placed.height() + 32)
-               .toImage()
-               .convertToFormat(QImage::Format_RGB32);
-    if (shot.pixel(middle + QPoint(16, 16)) == expected) break;
-    QTest::qWait(50);
-  }
+  uitest::GrabWhen(placed.adjusted(-16, -16, 16, 16),
+                   [&](const QImage& s) { return s.pixel(middle + QPoint(16, 16)) == expected; },
+                   shot);
   QDir().mkpath(QStringLiteral(KDZ_SCREEN_DIR));
   EXPECT_TRUE(shot.save(QStringLiteral(KDZ_SCREEN_DIR "/") + section + QStringLiteral(".png")));
   EXPECT_EQ(shot.pixel(middle + QPoint(16, 16)), expected);

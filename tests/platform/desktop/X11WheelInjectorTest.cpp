@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,13 +49,16 @@ class X11WheelTest : public testutil::XvfbClientSuite {
   }
 
   // The button events that reached the test's windows, as "+6" (press) and "-6" (release),
-  // waiting until `count` have come (or half a second without any).
+  // waiting until `count` have come (15 s at most: a loaded machine can take seconds).
   std::vector<std::string> Events(size_t count) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     std::vector<std::string> events;
     while (events.size() < count) {
       if (XPending(raw_) == 0) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         pollfd p{ConnectionNumber(raw_), POLLIN, 0};
-        if (::poll(&p, 1, 500) <= 0) break;
+        if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) < 0) break;
         if (XPending(raw_) == 0) continue;
       }
       XEvent e;
@@ -64,6 +68,27 @@ class X11WheelTest : public testutil::XvfbClientSuite {
       events.push_back(where + (e.type == ButtonPress ? "+" : "-") +
                        std::to_string(e.xbutton.button));
     }
+    return events;
+  }
+
+  // The button events that reached the test's windows before a marker: a step to the left over
+  // the client window, sent through the injector's own connection, whose requests the server
+  // takes in order. Anything an earlier call sent shows before the marker's press and release.
+  std::vector<std::string> EventsBeforeMarker() {
+    PointerAt(80, 100);
+    EXPECT_TRUE(wheel_->ScrollHorizontally(-1));
+    std::vector<std::string> events;
+    while (events.size() < 64) {
+      const std::vector<std::string> next = Events(1);
+      if (next.empty()) break;  // no marker in 15 s
+      events.push_back(next.front());
+      const size_t n = events.size();
+      if (n >= 2 && events[n - 2] == "+6" && events[n - 1] == "-6") {
+        events.resize(n - 2);
+        return events;
+      }
+    }
+    ADD_FAILURE() << "the marker step did not come";
     return events;
   }
 
@@ -80,7 +105,7 @@ TEST_F(X11WheelTest, OnePressAndReleasePerStepAtThePointer) {
   ASSERT_TRUE(wheel_->ScrollHorizontally(2));
   EXPECT_EQ(Events(4), (std::vector<std::string>{"+7", "-7", "+7", "-7"}));
   EXPECT_FALSE(wheel_->ScrollHorizontally(0));
-  EXPECT_EQ(Events(1), std::vector<std::string>{});
+  EXPECT_EQ(EventsBeforeMarker(), std::vector<std::string>{});
 }
 
 TEST_F(X11WheelTest, NothingOverTheDesktopOrTheBareRoot) {
@@ -97,7 +122,7 @@ TEST_F(X11WheelTest, NothingOverTheDesktopOrTheBareRoot) {
     PointerAt(c.x, c.y);
     EXPECT_TRUE(wheel_->PointerOverDesktop());
     EXPECT_FALSE(wheel_->ScrollHorizontally(4));
-    EXPECT_EQ(Events(1), std::vector<std::string>{});
+    EXPECT_EQ(EventsBeforeMarker(), std::vector<std::string>{});
   }
 }
 

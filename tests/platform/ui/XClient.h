@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/platform/ui/ScreenWait.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -91,16 +93,21 @@ class XClient {
     return out;
   }
 
-  // What the screen shows in `area` once two captures 100 ms apart agree (at most 3 s on).
-  QImage SettledCapture(const QRect& area) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    QImage shot = Capture(area);
-    while (std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      const QImage again = Capture(area);
-      if (again == shot) break;
-      shot = again;
-    }
+  // What the screen shows in `area` once `wanted` holds for it and a second capture, a moment
+  // later, is the same (uitest::SettledCaptureWhen): true when that came within `timeoutMs`;
+  // `shot` holds the last capture either way.
+  template <typename Wanted>
+  bool CaptureWhen(const QRect& area, Wanted wanted, QImage& shot,
+                   int timeoutMs = kScreenWaitMs) {
+    return SettledCaptureWhen(
+        shot, [&] { return Capture(area); }, wanted,
+        [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }, timeoutMs);
+  }
+  // What the screen shows in `area` once two captures a moment apart agree (or the last capture
+  // after `timeoutMs`).
+  QImage SettledCapture(const QRect& area, int timeoutMs = 3000) {
+    QImage shot;
+    CaptureWhen(area, [](const QImage&) { return true; }, shot, timeoutMs);
     return shot;
   }
 

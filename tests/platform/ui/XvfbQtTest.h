@@ -23,6 +23,7 @@
 #include "tests/platform/desktop/ChildProcess.h"
 #include "tests/platform/desktop/WindowManagerReady.h"
 #include "tests/platform/desktop/XvfbServer.h"
+#include "tests/platform/ui/ScreenWait.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -76,14 +77,29 @@ class XvfbQtTest : public ::testing::Test {
   static inline bool windowManaged_ = false;
 };
 
-// Saves what the screen shows in `area` (once the windows' pixels have reached it) as
-// `name`.png in the captures' folder.
+// What the screen shows in `area`, as this test program's own connection grabs it.
+inline QImage Grab(const QRect& area) {
+  return QGuiApplication::primaryScreen()
+      ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+      .toImage()
+      .convertToFormat(QImage::Format_RGB32);
+}
+
+// What the screen shows in `area` once `wanted` holds for it and a second grab, a moment later,
+// is the same; the test's own windows paint while it waits. True when that came within
+// `timeoutMs`; `shot` holds the last grab either way.
+template <typename Wanted>
+bool GrabWhen(const QRect& area, Wanted wanted, QImage& shot, int timeoutMs = kScreenWaitMs) {
+  return SettledCaptureWhen(
+      shot, [&] { return Grab(area); }, wanted, [](int ms) { QTest::qWait(ms); }, timeoutMs);
+}
+
+// Saves what the screen shows in `area`, once the windows' pixels have reached it and hold
+// still, as `name`.png in the captures' folder.
 inline void SaveScreen(const QString& name, const QRect& area) {
   QDir().mkpath(QStringLiteral(KDZ_SCREEN_DIR));
-  QTest::qWait(150);  // let the windows' pixels reach the screen
-  const QImage shot = QGuiApplication::primaryScreen()
-                          ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
-                          .toImage();
+  QImage shot;
+  GrabWhen(area, [](const QImage&) { return true; }, shot, 3000);
   EXPECT_TRUE(shot.save(QStringLiteral(KDZ_SCREEN_DIR "/") + name + QStringLiteral(".png")));
 }
 
