@@ -106,14 +106,21 @@ QPoint CentredPosition(const QRect& frame, const std::optional<QRect>& owner,
   return placed.topLeft();
 }
 
+QRect FramedPlace(const QRect& frame, const QRect& window) {
+  return frame.contains(window) ? frame : window;
+}
+
 void CenterWindow(QWidget* window) {
   if (!window) return;
   QWidget* owner = window->parentWidget() ? window->parentWidget()->window() : nullptr;
   if (owner && !owner->isVisible()) owner = nullptr;
   QScreen* screen = owner ? owner->screen() : window->screen();
   if (!screen) screen = QGuiApplication::primaryScreen();
+  const auto placeOf = [](const QWidget* w) {
+    return FramedPlace(w->frameGeometry(), w->geometry());
+  };
   const QPoint at = CentredPosition(
-      window->frameGeometry(), owner ? std::optional<QRect>(owner->frameGeometry()) : std::nullopt,
+      placeOf(window), owner ? std::optional<QRect>(placeOf(owner)) : std::nullopt,
       screen ? screen->availableGeometry() : QRect(), screen ? screen->geometry() : QRect());
   window->move(at);
   PositionKeeper::Keep(window, at);

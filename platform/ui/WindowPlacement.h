@@ -29,4 +29,12 @@ void CenterWindow(QWidget* window);
 QPoint CentredPosition(const QRect& frame, const std::optional<QRect>& owner,
                        const QRect& available, const QRect& screen);
 
+// Where a window lies with its frame, from Qt's `frame` (QWidget::frameGeometry) and `window`
+// (QWidget::geometry): `frame` when it holds the window, else the window's own place. On X11 Qt
+// takes the frame's margins from the window manager's frame window when the window manager has
+// not published them, and keeps what it read until the window next moves or resizes: read while
+// the window manager is still building the frame (1 by 1 pixel at first), or before the window
+// was made, they give a frame smaller than the window.
+QRect FramedPlace(const QRect& frame, const QRect& window);
+
 }  // namespace ui

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -109,5 +110,66 @@ TEST_P(DialogPlacementX11Test, EachSkinnedDialogLandsCentredOnTheMainWindowRight
 }
 
 INSTANTIATE_TEST_SUITE_P(FreshStarts, DialogPlacementX11Test, ::testing::Range(0, kStarts));
+
+// The program on an X server without a window manager, where the test itself plays one at the
+// moment it puts a window into its frame: the frame is still 1 by 1 pixel (openbox makes its frames
+// so and sizes them afterwards). Without a window manager, a window lands where the program
+// places it.
+class HalfBuiltFrameX11Test : public ::testing::Test, protected apptest::OpenboxProgram {
+ protected:
+  void SetUp() override {
+    if (server_.Missing()) GTEST_SKIP() << server_.Problem();
+    ASSERT_EQ(OpenSession(), "");
+    desk_ = std::make_unique<apptest::Desk>(server_.Display());
+    x_ = std::make_unique<apptest::XClient>(server_.Display());
+    ASSERT_TRUE(desk_->Connected() && x_->Connected());
+    ASSERT_EQ(skin_.SetFile(QStringLiteral(KDZ_PROGRAM_DIR "/Setup.ini").toStdU16String()), 1);
+    manager_.reset(XOpenDisplay(server_.Display().c_str()));
+    ASSERT_TRUE(manager_);
+  }
+
+  struct CloseDisplay {
+    void operator()(::Display* d) const { XCloseDisplay(d); }
+  };
+  std::unique_ptr<::Display, CloseDisplay> manager_;  // the window manager's connection
+};
+
+// The window manager reframes the main window while its function menu is open: the window goes
+// into a frame of 1 by 1 pixel and is moved in it by a pixel, and the frame is not sized yet when
+// the macro manager is chosen in the menu's macro submenu. The program learns of the move while
+// the frame is that small. The macro manager is centred on the main window all the same, not on
+// the frame as it was read halfway.
+TEST_F(HalfBuiltFrameX11Test, TheMacroManagerLandsCentredOnAMainWindowWhoseFrameIsNotSizedYet) {
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  const std::optional<apptest::Desk::Found> main =
+      FindWindow([&](const QRect& r) { return r == main_; }, 0);
+  ASSERT_TRUE(main);
+  ASSERT_NO_FATAL_FAILURE(ShowFourthMode());
+  const std::optional<QRect> menu = OpenMenu(3);
+  ASSERT_TRUE(menu) << "no function menu";
+  const std::optional<QRect> submenu = OpenMacroSubmenu(*menu);
+  ASSERT_TRUE(submenu) << "no macro submenu";
+
+  ::Display* d = manager_.get();
+  const Window frame =
+      XCreateSimpleWindow(d, DefaultRootWindow(d), main_.x() - 1, main_.y(), 1, 1, 0, 0, 0);
+  XReparentWindow(d, main->window, frame, 1, 0);
+  XMapWindow(d, frame);
+  // The window keeps the keyboard, as a window manager sees to: an application that lost it
+  // would close its menu.
+  XSetInputFocus(d, main->window, RevertToParent, CurrentTime);
+  // The window moves in the frame: the program hears of it by a notice of its own.
+  XMoveWindow(d, main->window, 2, 0);
+  XSync(d, False);
+  desk_->Click(MenuItem(*submenu, 0));
+
+  const QSize size = Rect(u"MacroManagerDialog", u"WindowsRect").size();
+  const std::optional<QRect> dialog = FindSized(size);
+  ASSERT_TRUE(dialog) << "the macro manager did not open; log:\n" << session_->Log();
+  const QRect placed = x_->Geometry(main->window);
+  EXPECT_LE((dialog->center() - placed.center()).manhattanLength(), 2)
+      << "the macro manager at " << dialog->x() << "," << dialog->y() << ", the main window at "
+      << placed.x() << "," << placed.y();
+}
 
 }  // namespace

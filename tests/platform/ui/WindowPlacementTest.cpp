@@ -92,6 +92,30 @@ TEST(WindowPlacementTest, TheDialogKeepsEachEdgeInsideTheAreaWhereverTheOwnerLie
             QPoint(0, 0));
 }
 
+// Qt's frame of a window counts only when it holds the window: on X11 Qt reads the margins off
+// the window manager's frame window when they are not published, and keeps what it read until the
+// window next moves or resizes.
+TEST(WindowPlacementTest, AFrameThatDoesNotHoldTheWindowIsNoFrame) {
+  const QRect main(210, 120, 860, 560);
+  struct Case {
+    const char* name;
+    QRect frame;
+    QRect place;
+  } cases[] = {
+      {"a frame around the window", QRect(205, 95, 870, 590), QRect(205, 95, 870, 590)},
+      {"no frame", main, main},
+      {"a frame read while the window manager builds it", QRect(210, 120, 1, 1), main},
+      {"the frame of a window not made yet", QRect(210, 120, 859, 559), main},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ui::FramedPlace(c.frame, main), c.place) << c.name;
+  // The macro manager, not made yet, over a main window whose frame was read halfway lands
+  // centred on the main window.
+  const QRect screen(0, 0, 1280, 800);
+  EXPECT_EQ(ui::CentredPosition(ui::FramedPlace(QRect(0, 0, 599, 379), QRect(0, 0, 600, 380)),
+                                ui::FramedPlace(QRect(210, 120, 1, 1), main), screen, screen),
+            QPoint(340, 210));
+}
+
 // A frameless dialog over a shown owner, centred and shown.
 struct Placed {
   Placed() : dialog(&owner, Qt::Dialog | Qt::FramelessWindowHint) {
