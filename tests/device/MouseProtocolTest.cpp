@@ -103,6 +103,9 @@ sim::FlashBlock Erased() {
 class MouseProtocol : public ::testing::Test {
  protected:
   static constexpr uint32_t kShortReplyMs = 100;
+  // For tests that count commands or misses: long enough that no reply the mouse sends is
+  // missed on a loaded machine, so that only the replies a fault holds back are.
+  static constexpr uint32_t kCountedReplyMs = 500;
 
   // Opens the mouse as the main window does: find it by its capabilities, open it with the
   // window. The log then starts empty.
@@ -646,36 +649,43 @@ std::function<bool(const sim::Report&)> ReadOf(uint8_t block, uint8_t offset) {
 // A read of block 1 after a read of block 0 at 0x80 gave up: the late reply, which names only its
 // offset, must not pass for block 1's bytes. While it may come every chunk is read until one
 // value came twice; once it came (and was dropped) one read a chunk is enough again.
+// When the late reply comes with the read of its offset, that read's own reply right behind it
+// is dropped as a second reply, unless the sender has already sent the next read by then: the
+// next read takes it (the same chunk's bytes) and the one reply left over is dropped during the
+// first read of the chunk after, which is then read twice too. So one read more or not.
 TEST_F(MouseProtocol, AReadWhileALateReplyMayComeTakesOnlyTheFlashsOwnBytes) {
   constexpr uint8_t kMissed = 0x80;
   struct Case {
     const char* name;
     std::optional<sim::Fault> fault;  // on block 0's read at kMissed
     bool reopen;                      // the device is closed and opened again in between
-    size_t reads;                     // commands of the 64-chunk read of block 1
+    size_t fewest, most;              // commands of the 64-chunk read of block 1
   };
   const sim::Fault arrivingWithItsOffset = {.kind = sim::FaultKind::LateReply,
                                             .delayMs = 60000,
                                             .arriveWith = ReadOf(1, kMissed)};
   const Case cases[] = {
-      {"nothing missed: one read a chunk", std::nullopt, false, 64},
+      {"nothing missed: one read a chunk", std::nullopt, false, 64, 64},
       {"it arrives with the read of its offset in block 1 and is taken there: that chunk "
        "takes three reads, those before it two, those after it one",
-       arrivingWithItsOffset, false, 32 * 2 + 3 + 31},
+       arrivingWithItsOffset, false, 32 * 2 + 3 + 31, 32 * 2 + 3 + 2 + 30},
       {"the same after the device was reopened, whose new handle gets the reply",
-       arrivingWithItsOffset, true, 32 * 2 + 3 + 31},
+       arrivingWithItsOffset, true, 32 * 2 + 3 + 31, 32 * 2 + 3 + 2 + 30},
       {"it arrives with the read of another offset and is dropped there",
        sim::Fault{.kind = sim::FaultKind::LateReply,
                   .delayMs = 60000,
                   .arriveWith = ReadOf(1, 0x40)},
-       false, 16 * 2 + 2 + 47},
+       false, 16 * 2 + 2 + 47, 16 * 2 + 2 + 47},
       {"it never comes: every chunk is read twice", sim::Fault{.kind = sim::FaultKind::NoReply},
-       false, 128},
+       false, 128, 128},
   };
+  // The late window never runs out here, however slowly the machine reads.
+  sys::FakeTick tick;
+  sys::ScopedTickSource source([&] { return tick(); });
   const sim::FlashBlock block0 = Pattern(0x10), block1 = Pattern(0x90);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    OpenMouse(kShortReplyMs);
+    OpenMouse(kCountedReplyMs);
     mouse.SetTestMode(true);
     mouse.SetFlashBlock(0, block0);
     mouse.SetFlashBlock(1, block1);
@@ -695,7 +705,8 @@ TEST_F(MouseProtocol, AReadWhileALateReplyMayComeTakesOnlyTheFlashsOwnBytes) {
     sim::FlashBlock read{};
     EXPECT_EQ(comm->ReadFlash(1, 0, 256, read.data()), 1);
     EXPECT_EQ(read, block1);
-    EXPECT_EQ(Log().size(), c.reads);
+    EXPECT_GE(Log().size(), c.fewest);
+    EXPECT_LE(Log().size(), c.most);
     comm.reset();
   }
 }
@@ -706,7 +717,7 @@ TEST_F(MouseProtocol, AMissedReplyIsForgottenAfterTheLateWindow) {
   constexpr uint32_t kWindowMs = 1000;
   sys::FakeTick tick;
   sys::ScopedTickSource source([&] { return tick(); });
-  OpenMouse(kShortReplyMs, nullptr, kWindowMs);
+  OpenMouse(kCountedReplyMs, nullptr, kWindowMs);
   mouse.SetTestMode(true);
   const auto missARead = [&] {
     mouse.AddFault({.kind = sim::FaultKind::NoReply, .command = device::CMD_FLASH_READ});
@@ -758,7 +769,7 @@ TEST_F(MouseProtocol, AWriteOrEraseAfterAMissOfItsKindIsUnproven) {
   const sim::FlashBlock pattern = Pattern(0x21);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    OpenMouse(kShortReplyMs, nullptr, kWindowMs);
+    OpenMouse(kCountedReplyMs, nullptr, kWindowMs);
     mouse.SetTestMode(true);
     if (c.missed) {
       mouse.AddFault({.kind = sim::FaultKind::NoReply, .command = *c.missed});
