@@ -319,7 +319,9 @@ bool CKavrinUSBComm::OnReport(const uint8_t* b, size_t length) {
         currentRateIndex = b[4] & 3;
         currentMode = (b[4] >> 4) & 3;
         currentDpiIndex = (b[5] >> 4) & 7;
-        if (awaited) {
+        // A command takes one reply. A report behind the reply it took, before the sender has
+        // stopped awaiting, is the mouse's own change (its mode button pressed just then).
+        if (awaited && replied == 0) {
           AcceptReplyLocked(b);
         } else {
           message = modeDpiChangeMsg_;

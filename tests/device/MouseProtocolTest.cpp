@@ -820,6 +820,41 @@ TEST_F(MouseProtocol, ModeInfoDuringAFlashReadIsNotFlashData) {
   EXPECT_TRUE(window.WaitForPosted(modeMsg)) << "the mode change is still reported";
 }
 
+// The mouse's mode button pressed just after the mouse answered a mode-info command: its report
+// comes right behind the reply, and both are parsed before the sender wakes. The command keeps
+// its own reply, and the mouse's change reaches the window.
+TEST_F(MouseProtocol, AModeReportBehindTheAwaitedReplyIsTheMousesOwnChange) {
+  struct Case {
+    const char* name;
+    std::function<int(TestComm&)> run;
+  };
+  const Case cases[] = {
+      {"SetCustomMode", [](TestComm& c) { return c.SetCustomMode(1); }},
+      {"GetModeInfo", [](TestComm& c) { return c.GetModeInfo(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenMouse();
+    mouse.SetCurrentMode(1);
+    const size_t posted = window.PostedCount(modeMsg);
+    bool pressed = false;
+    const size_t before = comm->Parsed();
+    mouse.SetReplyHook([&](uint8_t command) {
+      if (command != device::CMD_MODE_INFO || pressed) return;
+      pressed = true;
+      mouse.ChangeModeByButton(3, 1, 2);
+      comm->WaitParsed(before + 2);
+    });
+    EXPECT_EQ(c.run(*comm), 1) << "judged by its own reply";
+    mouse.SetReplyHook({});
+    EXPECT_TRUE(pressed);
+    EXPECT_TRUE(window.WaitForPosted(modeMsg, posted + 1)) << "the mouse's own change is lost";
+    EXPECT_EQ(comm->GetCurrentMode(), 3);
+    EXPECT_EQ(comm->GetCurrentDpiIndex(), 1);
+    EXPECT_EQ(comm->GetCurrentRateIndex(), 2);
+  }
+}
+
 TEST_F(MouseProtocol, DeviceGoneOnWrite) {
   struct Case {
     const char* name;

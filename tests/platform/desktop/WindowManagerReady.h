@@ -5,7 +5,10 @@
 // starting, and a window mapped in between can be left unmapped for good: a test whose first
 // window is never shown fails on a loaded machine. So a probe window is mapped, again if need
 // be, until the window manager has taken it in (reparented it into a frame or listed it in
-// _NET_CLIENT_LIST); then it is destroyed.
+// _NET_CLIENT_LIST); then it is destroyed, and the connection is closed only once the window
+// manager has let go of it. The server hands a closed connection's window ids to the next client
+// that connects: a window manager still holding the probe would take that client's first window
+// for it, and on letting go give it the probe's place and size.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -32,15 +35,9 @@ inline bool RootNamesWindowManager(Display* d) {
   return set;
 }
 
-// Whether the window manager has taken `w` in.
-inline bool Managed(Display* d, Window w) {
-  Window root = 0, parent = 0;
-  Window* children = nullptr;
-  unsigned int count = 0;
-  if (XQueryTree(d, w, &root, &parent, &children, &count) != 0) {
-    if (children != nullptr) XFree(children);
-    if (parent != root) return true;
-  }
+// Whether the window manager lists `w` among the windows it manages (_NET_CLIENT_LIST). Asks
+// nothing of `w` itself, which may be gone.
+inline bool Listed(Display* d, Window w) {
   Atom type;
   int format;
   unsigned long items = 0, after;
@@ -55,6 +52,18 @@ inline bool Managed(Display* d, Window w) {
   }
   if (data != nullptr) XFree(data);
   return listed;
+}
+
+// Whether the window manager has taken `w` in.
+inline bool Managed(Display* d, Window w) {
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (XQueryTree(d, w, &root, &parent, &children, &count) != 0) {
+    if (children != nullptr) XFree(children);
+    if (parent != root) return true;
+  }
+  return Listed(d, w);
 }
 
 }  // namespace detail
@@ -84,8 +93,20 @@ inline bool WaitUntilWindowsAreManaged(const char* display, int timeoutMs = 1000
         XSync(d, False);
       }
     }
-    XDestroyWindow(d, probe);
-    XSync(d, False);
+    if (managed) {
+      // The window manager (openbox) sets the list once it has taken a window in, and again
+      // once it has let it go, after its last request on the window. One that keeps no list is
+      // not waited for.
+      const bool keepsList =
+          WaitFor([&] { return detail::Listed(d, probe); }, std::max(0, std::min(2000, left())));
+      XDestroyWindow(d, probe);
+      XSync(d, False);
+      if (keepsList)
+        managed = WaitFor([&] { return !detail::Listed(d, probe); }, std::max(0, left()));
+    } else {
+      XDestroyWindow(d, probe);
+      XSync(d, False);
+    }
   }
   XCloseDisplay(d);
   return managed;
