@@ -16,6 +16,7 @@
 #include <cstdlib>
 
 #include "app/DesktopOnFirstUse.h"
+#include "platform/desktop/DeferredPointerSettings.h"
 #include "platform/desktop/WaylandSession.h"
 #include "platform/sys/ProgramFolder.h"
 #include "platform/sys/Utf.h"
@@ -111,7 +112,11 @@ CKavrinDireZerudDlg::CKavrinDireZerudDlg(Options options)
       settings_(mouse_->settings),
       comm_(mouse_->comm),
       sync_(mouse_->sync),
-      ownPointer_(options_.pointer ? nullptr : desktop::CreatePointerSettings()),
+      // Opened at the first Apply or mode switch: no connection of its own before the first
+      // paint.
+      ownPointer_(options_.pointer ? nullptr
+                                   : std::make_unique<desktop::DeferredPointerSettings>(
+                                         desktop::CreatePointerSettings)),
       pointer_(options_.pointer ? options_.pointer : ownPointer_.get()),
       applyView_(*this),
       applyRunner_(settings_, sync_, comm_, nullptr, *pointer_, applyView_, options_.applyTick),

@@ -79,18 +79,20 @@ CKeyDefineSettingPage::~CKeyDefineSettingPage() {
 }
 
 void CKeyDefineSettingPage::SetHost(Host host) {
-  host_ = std::move(host);
-  std::unique_ptr<desktop::PointerMotionWatch> own;
-  desktop::PointerMotionWatch* motion = host_.motion;
-  // QCursor::pos asks Qt's X server; the watch must see that server's pointer.
-  if (motion == nullptr && !host_.cursor &&
-      QGuiApplication::platformName() == QLatin1String("xcb")) {
-    own = desktop::CreatePointerMotionWatch();
-    motion = own.get();
-  }
   KillHoverTimer();
-  hoverSleep_ = std::make_unique<HoverPollSleep>(motion, [this] { WakeHoverPoll(); });
-  ownMotion_ = std::move(own);
+  hoverSleep_.reset();
+  ownMotion_.reset();
+  host_ = std::move(host);
+  hoverSleep_ = std::make_unique<HoverPollSleep>(
+      [this]() -> desktop::PointerMotionWatch* {
+        if (host_.motion != nullptr) return host_.motion;
+        // QCursor::pos asks Qt's X server; the watch must see that server's pointer.
+        if (host_.cursor || QGuiApplication::platformName() != QLatin1String("xcb"))
+          return nullptr;
+        ownMotion_ = desktop::CreatePointerMotionWatch();
+        return ownMotion_.get();
+      },
+      [this] { WakeHoverPoll(); });
   if (hoverStarted_) StartHoverTimer();
 }
 

@@ -62,8 +62,9 @@ class CKeyDefineSettingPage : public CPageDialog, private settings::HoverTimer {
     // The cursor in screen coordinates; QCursor::pos when empty.
     std::function<QPoint()> cursor;
     // Tells whether the pointer can have moved, so that the hover poll sleeps while it stays
-    // still; null: the X server's raw motion when the cursor is QCursor::pos on X11, else none
-    // (the poll then runs at every tick).
+    // still; null: the X server's raw motion when the cursor is QCursor::pos on X11, its
+    // connection opened when the poll first could sleep, else none (the poll then runs at every
+    // tick).
     desktop::PointerMotionWatch* motion = nullptr;
   };
 

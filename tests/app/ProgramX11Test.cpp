@@ -21,6 +21,8 @@
 #include "resources/INIFile.h"
 #include "tests/app/ProgramSession.h"
 
+#include <X11/extensions/XRes.h>
+
 namespace {
 
 using apptest::Child;
@@ -37,6 +39,26 @@ int PoolThreads(pid_t pid) {
     if (std::getline(comm, name) && name == "Thread (pooled)") ++count;
   }
   return count;
+}
+
+// The connections process `pid` holds to the X server of `display`; -1 when that cannot be told.
+int XConnectionsOf(const std::string& display, pid_t pid) {
+  ::Display* d = XOpenDisplay(display.c_str());
+  if (d == nullptr) return -1;
+  XResClientIdSpec every{None, XRES_CLIENT_ID_PID_MASK};
+  long count = 0;
+  XResClientIdValue* ids = nullptr;
+  int held = -1;
+  if (XResQueryClientIds(d, 1, &every, &count, &ids) == Success) {
+    held = 0;
+    for (long i = 0; i < count; ++i) {
+      if (XResGetClientIdType(&ids[i]) == XRES_CLIENT_ID_PID && XResGetClientPid(&ids[i]) == pid)
+        ++held;
+    }
+    XResClientIdsDestroy(count, ids);
+  }
+  XCloseDisplay(d);
+  return held;
 }
 
 class ProgramTest : public ::testing::Test {
@@ -230,6 +252,30 @@ TEST(ProgramWithoutDisplayTest, EndsWithALineAndCodeOneBeforeTouchingTheMouse) {
     EXPECT_FALSE(commandsSent());
     EXPECT_FALSE(std::filesystem::exists(session.StatePath())) << "the mouse was changed";
   }
+}
+
+// Started hidden, the program talks to the X server over Qt's connection only: the pointer
+// settings and the pointer's motion watch open theirs when first needed, so none is opened
+// before the window is shown and painted. Shown, the button page's hover poll opens the watch.
+TEST_F(ProgramTest, AHiddenStartHoldsOnlyQtsConnectionToTheXServer) {
+  Child program = Start({"/s"});
+  ASSERT_TRUE(WaitFor([&] { return CommandLog().find("02\n20\n") != std::string::npos; }, 20000))
+      << "the mouse was not read; log:\n" << Log();
+  // The window is made beside the read of the mouse: what it opens shows within the second.
+  EXPECT_FALSE(WaitFor([&] { return XConnectionsOf(server_.Display(), program.Pid()) != 1; },
+                       1500))
+      << XConnectionsOf(server_.Display(), program.Pid()) << " connections";
+
+  Child second = Start();
+  EXPECT_EQ(second.Wait(10000), std::optional<int>(0));
+  apptest::XClient x(server_.Display());
+  ASSERT_TRUE(WaitFor([&] { return x.WindowOf(program.Pid()) != 0; }, 20000)) << Log();
+  EXPECT_TRUE(WaitFor([&] { return XConnectionsOf(server_.Display(), program.Pid()) == 2; }, 15000))
+      << XConnectionsOf(server_.Display(), program.Pid()) << " connections";
+
+  Child exit = Start({"exit"});
+  EXPECT_EQ(exit.Wait(10000), std::optional<int>(0));
+  EXPECT_EQ(program.Wait(10000), std::optional<int>(0)) << Log();
 }
 
 TEST_F(ProgramTest, ExitWithNothingRunningEndsAtOnceWithoutAWindow) {

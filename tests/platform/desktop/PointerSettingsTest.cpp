@@ -4,7 +4,11 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "platform/desktop/DeferredPointerSettings.h"
+#include "platform/desktop/FakePointerSettings.h"
 #include "platform/desktop/FilePointerSettings.h"
 #include "platform/desktop/PointerSettings.h"
 #include "platform/desktop/X11PointerSettings.h"
@@ -152,6 +156,39 @@ TEST(PointerSettingsFactory, WithoutADisplayEverythingGoesToTheFile) {
   EXPECT_TRUE(p->SetMouseSpeed(12));
   const auto bytes = testutil::ReadAll(temp / "Kavrin-DireZerud/pointer.ini");
   EXPECT_EQ(ParsePointerValues(std::string(bytes.begin(), bytes.end())).mouseSpeed, 12);
+}
+
+// The backend (for X, a connection of its own) is made at the first get or set, once, whichever
+// of several threads comes first; every call then reaches it.
+TEST(PointerSettingsFactory, TheDeferredBackendIsMadeAtTheFirstCallOnly) {
+  int made = 0;
+  FakePointerSettings* fake = nullptr;
+  DeferredPointerSettings deferred([&] {
+    ++made;
+    auto backend = std::make_unique<FakePointerSettings>();
+    fake = backend.get();
+    return backend;
+  });
+  EXPECT_EQ(made, 0) << "made before any call";
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 4; ++i) threads.emplace_back([&] {
+    int speed = 0;
+    EXPECT_TRUE(deferred.GetMouseSpeed(speed));
+    EXPECT_EQ(speed, kDefaultMouseSpeed);
+  });
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(made, 1);
+  EXPECT_TRUE(deferred.SetMouseSpeed(7));
+  EXPECT_TRUE(deferred.SetMouseAcceleration(kPrecisionOff));
+  EXPECT_TRUE(deferred.SetWheelScrollLines(kWheelOnePage));
+  EXPECT_TRUE(deferred.SetDoubleClickTime(900));
+  fake->failing.insert("GetDoubleClickTime");
+  uint32_t ms = 0;
+  EXPECT_FALSE(deferred.GetDoubleClickTime(ms)) << "a failure reaches the caller";
+  EXPECT_EQ(fake->Sets(), (std::vector<std::string>{"SetMouseSpeed 7", "SetMouseAcceleration 0,0,0",
+                                                    "SetWheelScrollLines -1",
+                                                    "SetDoubleClickTime 900"}));
+  EXPECT_EQ(made, 1);
 }
 
 }  // namespace
