@@ -43,6 +43,21 @@ inline bool ShowsNothing(const std::string& utf8) {
 
 // What the test needs of the X server beyond apptest::XClient: the window tree, selections,
 // the active window and XTest input.
+// Sends the window manager the request `message` about `w`, with its first two values, as a
+// pager or a frame's buttons do (the source 2 is a pager's).
+inline void AskWindowManager(::Display* d, Window w, const char* message, long first, long second) {
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = w;
+  e.xclient.message_type = XInternAtom(d, message, False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = first;
+  e.xclient.data.l[1] = second;
+  XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask,
+             &e);
+  XSync(d, False);
+}
+
 class Desk {
  public:
   explicit Desk(const std::string& display) : d_(XOpenDisplay(display.c_str())) {
@@ -210,17 +225,7 @@ class Desk {
     return false;
   }
   // Asks the window manager to activate `w`, as a pager does.
-  void Activate(Window w) {
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = w;
-    e.xclient.message_type = XInternAtom(d_, "_NET_ACTIVE_WINDOW", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = 2;
-    e.xclient.data.l[1] = CurrentTime;
-    XSendEvent(d_, Root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
-    XSync(d_, False);
-  }
+  void Activate(Window w) { AskWindowManager(d_, w, "_NET_ACTIVE_WINDOW", 2, CurrentTime); }
 
   void MoveTo(const QPoint& at) {
     XTestFakeMotionEvent(d_, -1, at.x(), at.y(), 0);

@@ -280,18 +280,7 @@ class ServerView {
     return false;
   }
   // Asks the window manager to close `w`, as its frame's close button does.
-  void Close(Window w) {
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = w;
-    e.xclient.message_type = XInternAtom(d_, "_NET_CLOSE_WINDOW", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = CurrentTime;
-    e.xclient.data.l[1] = 2;
-    XSendEvent(d_, DefaultRootWindow(d_), False,
-               SubstructureRedirectMask | SubstructureNotifyMask, &e);
-    XSync(d_, False);
-  }
+  void Close(Window w) { apptest::AskWindowManager(d_, w, "_NET_CLOSE_WINDOW", CurrentTime, 2); }
 
  private:
   Window ParentOf(Window w) {
