@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -161,34 +162,38 @@ TEST(PointerSettingsFactory, WithoutADisplayEverythingGoesToTheFile) {
 // The backend (for X, a connection of its own) is made at the first get or set, once, whichever
 // of several threads comes first; every call then reaches it.
 TEST(PointerSettingsFactory, TheDeferredBackendIsMadeAtTheFirstCallOnly) {
-  int made = 0;
-  FakePointerSettings* fake = nullptr;
-  DeferredPointerSettings deferred([&] {
+  std::atomic<int> made = 0;
+  DeferredPointerSettings shared([&] {
     ++made;
-    auto backend = std::make_unique<FakePointerSettings>();
-    fake = backend.get();
-    return backend;
+    return std::make_unique<FilePointerSettings>(std::string());  // in memory, thread-safe
   });
   EXPECT_EQ(made, 0) << "made before any call";
   std::vector<std::thread> threads;
   for (int i = 0; i < 4; ++i) threads.emplace_back([&] {
     int speed = 0;
-    EXPECT_TRUE(deferred.GetMouseSpeed(speed));
+    EXPECT_TRUE(shared.GetMouseSpeed(speed));
     EXPECT_EQ(speed, kDefaultMouseSpeed);
   });
   for (std::thread& t : threads) t.join();
   EXPECT_EQ(made, 1);
+
+  FakePointerSettings* fake = nullptr;
+  DeferredPointerSettings deferred([&] {
+    auto backend = std::make_unique<FakePointerSettings>();
+    fake = backend.get();
+    return backend;
+  });
   EXPECT_TRUE(deferred.SetMouseSpeed(7));
   EXPECT_TRUE(deferred.SetMouseAcceleration(kPrecisionOff));
   EXPECT_TRUE(deferred.SetWheelScrollLines(kWheelOnePage));
   EXPECT_TRUE(deferred.SetDoubleClickTime(900));
+  ASSERT_NE(fake, nullptr);
   fake->failing.insert("GetDoubleClickTime");
   uint32_t ms = 0;
   EXPECT_FALSE(deferred.GetDoubleClickTime(ms)) << "a failure reaches the caller";
   EXPECT_EQ(fake->Sets(), (std::vector<std::string>{"SetMouseSpeed 7", "SetMouseAcceleration 0,0,0",
                                                     "SetWheelScrollLines -1",
                                                     "SetDoubleClickTime 900"}));
-  EXPECT_EQ(made, 1);
 }
 
 }  // namespace
