@@ -20,7 +20,8 @@ namespace device {
 // "KEYSTATUS_MSG" (wParam = button state), posted to the notify window.
 //
 // Commands come from one thread at a time and return 1 or 0; 0 without sending anything while
-// the device is closed or another command is in flight. There is no retry. A flash-read reply
+// the device is closed or another command is in flight. A failed command is not retried; only a
+// flash read repeats a chunk, to prove it while a late reply may come (below). A flash-read reply
 // of another offset or a flash-write reply of other data is a late reply to an earlier command:
 // it is dropped and the command goes on waiting within its time-out.
 //
